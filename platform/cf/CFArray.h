@@ -1,0 +1,4 @@
+// CFArray: declarations come with its implementation.
+#pragma once
+
+#include "platform/cf/CFBase.h"

@@ -1,0 +1,4 @@
+// CFBundle: declarations come with its implementation.
+#pragma once
+
+#include "platform/cf/CFBase.h"

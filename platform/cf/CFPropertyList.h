@@ -1,0 +1,4 @@
+// CFPropertyList: declarations come with its implementation.
+#pragma once
+
+#include "platform/cf/CFBase.h"

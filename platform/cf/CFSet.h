@@ -1,0 +1,4 @@
+// CFSet: declarations come with its implementation.
+#pragma once
+
+#include "platform/cf/CFBase.h"
