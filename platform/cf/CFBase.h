@@ -19,6 +19,10 @@ typedef unsigned long CFTypeID;
 typedef unsigned long CFOptionFlags;
 typedef unsigned long CFHashCode;
 
+// Seconds; absolute times count from 2001-01-01 00:00:00 GMT.
+typedef double CFTimeInterval;
+typedef CFTimeInterval CFAbsoluteTime;
+
 typedef const void* CFTypeRef;
 typedef const struct __CFAllocator* CFAllocatorRef;
 typedef const struct __CFString* CFStringRef;

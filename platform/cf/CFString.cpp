@@ -125,4 +125,19 @@ CFIndex CFStringGetLength(CFStringRef str) {
   return s ? static_cast<CFIndex>(s->chars.size()) : 0;
 }
 
+// Minimal UTF-8 forms; the full encoding table comes with the transcoder.
+CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFStringEncoding encoding) {
+  if (!cStr || (encoding != kCFStringEncodingUTF8 && encoding != kCFStringEncodingASCII)) return nullptr;
+  return cf::createStringFromUTF8(cStr);
+}
+
+Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex bufferSize, CFStringEncoding encoding) {
+  const __CFString* s = cf::asString(str);
+  if (!s || !buffer || bufferSize <= 0 || encoding != kCFStringEncodingUTF8) return false;
+  std::string utf8 = cf::utf16ToUTF8(s->chars);
+  if (static_cast<CFIndex>(utf8.size()) >= bufferSize) return false;
+  std::memcpy(buffer, utf8.c_str(), utf8.size() + 1);
+  return true;
+}
+
 }  // extern "C"
