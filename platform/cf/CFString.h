@@ -76,9 +76,18 @@ CFStringRef CFStringCreateWithSubstring(CFAllocatorRef alloc, CFStringRef str, C
 CFStringRef CFStringCreateFromExternalRepresentation(CFAllocatorRef alloc, CFDataRef data, CFStringEncoding encoding);
 CFDataRef CFStringCreateExternalRepresentation(CFAllocatorRef alloc, CFStringRef theString,
                                                CFStringEncoding encoding, UInt8 lossByte);
-// %@ prints any CF object's description; every printf conversion and length
-// modifier is understood. Missing arguments print nothing rather than crash.
-CFStringRef CFStringCreateWithFormat(CFAllocatorRef alloc, CFDictionaryRef formatOptions, CFStringRef format, ...);
+// Format strings: %@ prints any CF object's description ("(null)" for
+// NULL); every printf conversion (d i u o x X c s p e E f F g G a A %, C for
+// a UniChar, S for a NUL-terminated UniChar text), flag, width, precision
+// (also *), positional argument (%1$@) and length modifier (hh h l ll q j z
+// t L) is understood. %s and %c take UTF-8. Floating conversions use "." as
+// the decimal point whatever the process's locale. formatOptions is
+// ignored.
+//
+// In C++ the ... forms are templates (below) that know how many arguments
+// there are and of what kind: a conversion with no argument left prints
+// nothing. The va_list forms cannot know, so their format must match their
+// arguments.
 CFStringRef CFStringCreateWithFormatAndArguments(CFAllocatorRef alloc, CFDictionaryRef formatOptions,
                                                  CFStringRef format, va_list arguments);
 CFArrayRef CFStringCreateArrayBySeparatingStrings(CFAllocatorRef alloc, CFStringRef theString,
@@ -129,7 +138,6 @@ void CFStringAppend(CFMutableStringRef theString, CFStringRef appendedString);
 void CFStringAppendCharacters(CFMutableStringRef theString, const UniChar* chars, CFIndex numChars);
 void CFStringAppendCString(CFMutableStringRef theString, const char* cStr, CFStringEncoding encoding);
 void CFStringAppendPascalString(CFMutableStringRef theString, ConstStr255Param pStr, CFStringEncoding encoding);
-void CFStringAppendFormat(CFMutableStringRef theString, CFDictionaryRef formatOptions, CFStringRef format, ...);
 void CFStringAppendFormatAndArguments(CFMutableStringRef theString, CFDictionaryRef formatOptions,
                                       CFStringRef format, va_list arguments);
 void CFStringInsert(CFMutableStringRef str, CFIndex idx, CFStringRef insertedStr);
@@ -145,5 +153,30 @@ void CFStringLowercase(CFMutableStringRef theString, CFLocaleRef locale);
 void CFStringPad(CFMutableStringRef theString, CFStringRef padString, CFIndex length, CFIndex indexIntoPad);
 
 #ifdef __cplusplus
+}  // extern "C"
+
+// The C variadic forms stay out of C++ name lookup, so that every C++ call,
+// including one without arguments, reaches the counting templates below.
+namespace cf::c_variadic {
+extern "C" {
+#endif
+CFStringRef CFStringCreateWithFormat(CFAllocatorRef alloc, CFDictionaryRef formatOptions, CFStringRef format, ...);
+void CFStringAppendFormat(CFMutableStringRef theString, CFDictionaryRef formatOptions, CFStringRef format, ...);
+#ifdef __cplusplus
+}  // extern "C"
+}  // namespace cf::c_variadic
+
+#include "platform/cf/Format.h"
+
+template <typename... Args>
+inline CFStringRef CFStringCreateWithFormat(CFAllocatorRef, CFDictionaryRef, CFStringRef format, Args... args) {
+  const cf::FormatArg list[sizeof...(Args) + 1] = {cf::FormatArg::of(args)...};
+  return cf::createStringWithFormat(format, list, sizeof...(Args));
+}
+
+template <typename... Args>
+inline void CFStringAppendFormat(CFMutableStringRef theString, CFDictionaryRef, CFStringRef format, Args... args) {
+  const cf::FormatArg list[sizeof...(Args) + 1] = {cf::FormatArg::of(args)...};
+  cf::appendFormat(theString, format, list, sizeof...(Args));
 }
 #endif

@@ -1,0 +1,540 @@
+// Nib files: the XML reader (ui/NibFormat.h) and the C interface that turns
+// a nib into windows, controls and menus (ui/Nib.h).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/ui/NibFormat.h"
+
+namespace fs = std::filesystem;
+using namespace ui::nib;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
+const fs::path kBundle = kFixtures / "NibTest.bundle";
+const fs::path kLproj = kBundle / "Contents/Resources/English.lproj";
+
+constexpr OSType fourCC(const char (&s)[5]) {
+  return static_cast<OSType>(static_cast<unsigned char>(s[0])) << 24 |
+         static_cast<OSType>(static_cast<unsigned char>(s[1])) << 16 |
+         static_cast<OSType>(static_cast<unsigned char>(s[2])) << 8 | static_cast<unsigned char>(s[3]);
+}
+
+bool parseText(const std::string& text, NibDesc& out, std::string& error) {
+  return parseNibMemory(text.data(), text.size(), "Case.nib", out, error);
+}
+
+// Every control of a window by ID, with the ID of its parent (0 at the top).
+struct Found {
+  const ControlDesc* control;
+  SInt32 parent;
+};
+std::map<SInt32, Found> byID(const WindowDesc& w) {
+  std::map<SInt32, Found> out;
+  std::function<void(const std::vector<ControlDesc>&, SInt32)> walk = [&](const std::vector<ControlDesc>& cs,
+                                                                          SInt32 parent) {
+    for (const auto& c : cs) {
+      out[c.id] = {&c, parent};
+      walk(c.children, c.id);
+    }
+  };
+  walk(w.controls, 0);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The reader on the fixture that holds every kind.
+
+class EverythingNib : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(parseNib((kLproj / "Everything.nib").string(), nib, error)) << error;
+    window = nib.findWindow("Everything");
+    ASSERT_NE(window, nullptr);
+    controls = byID(*window);
+  }
+  const ControlDesc& control(SInt32 id) {
+    auto it = controls.find(id);
+    EXPECT_NE(it, controls.end()) << "no control " << id;
+    static const ControlDesc none;
+    return it == controls.end() ? none : *it->second.control;
+  }
+
+  NibDesc nib;
+  const WindowDesc* window = nullptr;
+  std::map<SInt32, Found> controls;
+};
+
+TEST_F(EverythingNib, WindowHeader) {
+  EXPECT_EQ(window->title, "All Kinds");
+  EXPECT_EQ(window->bounds, (Bounds{100, 200, 560, 840}));
+  EXPECT_EQ(window->windowClass, WindowClass::MovableModal);
+  EXPECT_EQ(window->attributes, UInt32{kAttrStandardHandler | kAttrCompositing | kAttrCloseBox});
+  ASSERT_EQ(nib.windows.size(), 2u);
+  EXPECT_EQ(nib.findWindow("Second")->windowClass, WindowClass::Plain);
+  EXPECT_EQ(nib.findWindow("Missing"), nullptr);
+}
+
+TEST_F(EverythingNib, EveryKindWithItsParent) {
+  struct Row {
+    SInt32 id;
+    ControlKind kind;
+    SInt32 parent;
+  };
+  const Row rows[] = {
+      {1, ControlKind::UserPane, 0},       {2, ControlKind::PushButton, 1},   {3, ControlKind::PushButton, 1},
+      {4, ControlKind::BevelButton, 1},    {5, ControlKind::CheckBox, 1},     {6, ControlKind::RadioGroup, 1},
+      {7, ControlKind::RadioButton, 6},    {8, ControlKind::RadioButton, 6},  {9, ControlKind::PopupButton, 1},
+      {10, ControlKind::StaticText, 1},    {11, ControlKind::EditText, 1},    {12, ControlKind::EditText, 1},
+      {13, ControlKind::LittleArrows, 1},  {14, ControlKind::Slider, 1},      {15, ControlKind::Tabs, 1},
+      {16, ControlKind::UserPane, 15},     {17, ControlKind::UserPane, 15},   {40, ControlKind::StaticText, 17},
+      {18, ControlKind::GroupBox, 1},      {19, ControlKind::CheckBox, 18},   {20, ControlKind::Separator, 1},
+      {21, ControlKind::ImageWell, 1},     {22, ControlKind::ImageView, 1},   {23, ControlKind::Progress, 1},
+      {24, ControlKind::ChasingArrows, 1}, {25, ControlKind::Disclosure, 1},  {26, ControlKind::SearchField, 1},
+      {27, ControlKind::ComboBox, 1},      {28, ControlKind::DataBrowser, 1}, {29, ControlKind::ScrollView, 1},
+      {30, ControlKind::UserPane, 29},     {31, ControlKind::Clock, 1},
+  };
+  EXPECT_EQ(controls.size(), std::size(rows));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    ASSERT_EQ(controls.count(r.id), 1u);
+    EXPECT_EQ(controls[r.id].control->kind, r.kind);
+    EXPECT_EQ(controls[r.id].parent, r.parent);
+    EXPECT_EQ(controls[r.id].control->signature, fourCC("NIBT"));
+  }
+}
+
+TEST_F(EverythingNib, CommonAttributes) {
+  EXPECT_EQ(control(2).commandID, fourCC("ok  "));
+  EXPECT_EQ(control(3).commandID, fourCC("not!"));
+  EXPECT_EQ(control(2).bounds, (Bounds{410, 540, 430, 620}));
+  EXPECT_EQ(control(40).bounds, (Bounds{240, 40, 256, 200}));
+  EXPECT_EQ(control(2).title, "OK");
+  EXPECT_EQ(control(10).title, "Width:");  // text and title are one field
+  EXPECT_EQ(control(13).value, 5);
+  EXPECT_EQ(control(13).minimum, 1);
+  EXPECT_EQ(control(13).maximum, 99);
+  EXPECT_FALSE(control(2).value.has_value());
+  EXPECT_FALSE(control(17).visible);
+  EXPECT_TRUE(control(16).visible);
+  EXPECT_FALSE(control(19).enabled);
+  EXPECT_FALSE(control(10).active);
+  EXPECT_TRUE(control(11).active);
+  EXPECT_EQ(control(1).line, 7);
+}
+
+TEST_F(EverythingNib, KindSpecificAttributes) {
+  EXPECT_TRUE(control(2).isDefault);
+  EXPECT_TRUE(control(3).isCancel);
+  EXPECT_FALSE(control(2).isCancel);
+  EXPECT_EQ(control(3).size, ControlSize::Small);
+  EXPECT_EQ(control(2).size, ControlSize::System);
+  EXPECT_EQ(control(4).behavior, BevelBehavior::Toggle);
+  EXPECT_EQ(control(4).image, "ButtonGraphic_MacUp.png");
+  EXPECT_TRUE(control(11).multiline);
+  EXPECT_FALSE(control(11).password);
+  EXPECT_TRUE(control(12).password);
+  EXPECT_EQ(control(13).increment, 2);
+  EXPECT_EQ(control(14).increment, 1);
+  EXPECT_TRUE(control(23).indeterminate);
+  EXPECT_FALSE(control(29).horizontalScroll);
+  EXPECT_TRUE(control(29).verticalScroll);
+  EXPECT_EQ(control(31).clock, ClockType::HourMinuteSecond);
+  EXPECT_EQ(control(15).tabs, (std::vector<std::string>{"General", "Advanced"}));
+
+  const auto& columns = control(28).columns;
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].property, fourCC("StAt"));
+  EXPECT_EQ(columns[0].type, ColumnType::Icon);
+  EXPECT_EQ(columns[0].width, 24);
+  EXPECT_FALSE(columns[0].minWidth.has_value());
+  EXPECT_EQ(columns[1].title, "Name");
+  EXPECT_EQ(columns[1].minWidth, 100);
+  EXPECT_EQ(columns[1].maxWidth, 300);
+  EXPECT_EQ(columns[1].flags, 0x300u);
+}
+
+TEST_F(EverythingNib, PopupMenuItemsAndReferenceConstants) {
+  const auto& menu = control(9).menu;
+  ASSERT_TRUE(menu.has_value());
+  ASSERT_EQ(menu->items.size(), 4u);
+  EXPECT_EQ(menu->items[0].text, "Letter");
+  EXPECT_EQ(menu->items[0].commandID, fourCC("Ltr "));
+  EXPECT_EQ(menu->items[0].refCon, 1);
+  // Ticket values are sign-extended into the pointer-sized constant, in
+  // decimal and in hex alike.
+  EXPECT_EQ(menu->items[1].refCon, intptr_t{INT32_MIN});
+  EXPECT_EQ(menu->items[3].refCon, intptr_t{-1});
+  EXPECT_TRUE(menu->items[2].separator);
+  EXPECT_TRUE(menu->items[3].disabled);
+  EXPECT_FALSE(menu->items[0].disabled);
+  EXPECT_FALSE(control(5).menu.has_value());
+}
+
+TEST_F(EverythingNib, PropertyBytes) {
+  auto prop = [&](SInt32 id, const char (&tag)[5]) -> std::vector<UInt8> {
+    for (const auto& p : control(id).properties) {
+      if (p.tag == fourCC(tag)) return p.value;
+    }
+    ADD_FAILURE() << "no property " << tag;
+    return {};
+  };
+  auto bytesOf = [](auto v) {
+    const auto* p = reinterpret_cast<const UInt8*>(&v);
+    return std::vector<UInt8>(p, p + sizeof v);
+  };
+  EXPECT_EQ(prop(1, "strg"), (std::vector<UInt8>{'G', 'r', 0xC3, 0xBC, 0xC3, 0x9F, 'e'}));
+  EXPECT_EQ(prop(1, "ui32"), bytesOf(UInt32{0xFFFFFFFE}));
+  EXPECT_EQ(prop(1, "bool"), (std::vector<UInt8>{1}));
+  EXPECT_EQ(prop(1, "flt "), bytesOf(Float32{1.5f}));
+  EXPECT_EQ(prop(1, "data"), (std::vector<UInt8>{0x00, 0x7F, 0xFF}));
+  EXPECT_EQ(prop(1, "ostp"), bytesOf(OSType{fourCC("Vhlp")}));
+  EXPECT_EQ(prop(11, "Vlen"), bytesOf(SInt32{6}));
+  EXPECT_EQ(control(11).properties[0].creator, fourCC("VPDE"));
+  EXPECT_EQ(control(11).properties[1].creator, fourCC("SPIN"));
+}
+
+TEST_F(EverythingNib, TopLevelMenuWithSubmenu) {
+  const MenuDesc* m = nib.findMenu("Finishing");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->title, "Finishing");
+  EXPECT_EQ(m->id, 200);
+  ASSERT_EQ(m->items.size(), 2u);
+  EXPECT_EQ(m->items[0].refCon, static_cast<intptr_t>(fourCC("Stp1")));
+  ASSERT_EQ(m->items[1].submenu.size(), 1u);
+  const MenuDesc& sub = m->items[1].submenu[0];
+  EXPECT_EQ(sub.id, 201);
+  ASSERT_EQ(sub.items.size(), 1u);
+  EXPECT_EQ(sub.items[0].commandID, fourCC("Fld1"));
+  EXPECT_EQ(nib.findMenu("Nothing"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Numbers and four-char codes, through the attributes that hold them.
+
+struct ValueCase {
+  const char* attribute;  // control attribute, set on a pushbutton
+  const char* text;
+  bool ok;
+  int64_t expected;
+};
+
+class ControlValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ControlValues, ParseOrFail) {
+  const ValueCase& c = GetParam();
+  std::string bounds = std::string(c.attribute) == "bounds" ? std::string(c.text) + " 0 20 20" : "0 0 20 20";
+  std::string extra = std::string(c.attribute) == "bounds" ? "" : std::string(c.attribute) + "=\"" + c.text + "\"";
+  std::string text = "<nib><window name=\"W\" bounds=\"0 0 10 10\">\n<control kind=\"pushbutton\" bounds=\"" +
+                     bounds + "\" " + extra + "/>\n</window></nib>";
+  NibDesc nib;
+  std::string error;
+  bool parsed = parseText(text, nib, error);
+  ASSERT_EQ(parsed, c.ok) << error;
+  if (!c.ok) {
+    EXPECT_THAT(error, StartsWith("Case.nib:2: "));
+    EXPECT_THAT(error, HasSubstr(c.text));
+    return;
+  }
+  const ControlDesc& ctl = nib.windows.at(0).controls.at(0);
+  std::string a = c.attribute;
+  int64_t got = a == "id"          ? ctl.id
+                : a == "value"     ? ctl.value.value_or(-999)
+                : a == "bounds"    ? ctl.bounds.top
+                : a == "signature" ? ctl.signature
+                                   : ctl.commandID;
+  EXPECT_EQ(got, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, ControlValues,
+    ::testing::Values(ValueCase{"id", "2147483647", true, 2147483647}, ValueCase{"id", "-2147483648", true, INT32_MIN},
+                      ValueCase{"id", "2147483648", false, 0}, ValueCase{"id", "-2147483649", false, 0},
+                      ValueCase{"id", "+17", true, 17}, ValueCase{"id", "0xFFFFFFFF", true, -1},
+                      ValueCase{"id", "0x80000000", true, INT32_MIN}, ValueCase{"id", "0x100000000", false, 0},
+                      ValueCase{"id", "0x", false, 0}, ValueCase{"id", "12 ", false, 0},
+                      ValueCase{"id", "1e3", false, 0}, ValueCase{"id", "+-3", false, 0},
+                      ValueCase{"id", "--3", false, 0}, ValueCase{"value", "-5", true, -5},
+                      ValueCase{"value", "five", false, 0}, ValueCase{"bounds", "-32768", true, -32768},
+                      ValueCase{"bounds", "32768", false, 0}, ValueCase{"bounds", "-32769", false, 0}));
+
+INSTANTIATE_TEST_SUITE_P(
+    FourCharCodes, ControlValues,
+    ::testing::Values(ValueCase{"signature", "VPDE", true, fourCC("VPDE")},
+                      ValueCase{"command", "ok  ", true, fourCC("ok  ")},
+                      ValueCase{"command", "'not!'", true, fourCC("not!")},
+                      ValueCase{"command", "0x4F4B2020", true, 0x4F4B2020},
+                      ValueCase{"command", "0x1", true, 1}, ValueCase{"command", "'0x12'", true, fourCC("0x12")},
+                      ValueCase{"signature", "VPD", false, 0}, ValueCase{"signature", "VPDEX", false, 0},
+                      ValueCase{"signature", "'VPD'", false, 0}, ValueCase{"signature", "0x123456789", false, 0},
+                      ValueCase{"signature", "0xZZ", false, 0}, ValueCase{"signature", "Vé1", false, 0},
+                      ValueCase{"signature", "", false, 0}));
+
+// ---------------------------------------------------------------------------
+// Malformed nibs: each fails with the file, the line and what is wrong.
+
+struct BadNib {
+  const char* name;
+  const char* text;
+  int line;
+  const char* message;
+};
+
+class MalformedNib : public ::testing::TestWithParam<BadNib> {};
+
+TEST_P(MalformedNib, FailsNamingFileAndLine) {
+  const BadNib& c = GetParam();
+  NibDesc nib;
+  nib.windows.emplace_back();  // must be cleared on failure
+  std::string error;
+  ::testing::internal::CaptureStderr();
+  bool parsed = parseText(c.text, nib, error);
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(parsed);
+  EXPECT_THAT(error, StartsWith("Case.nib:" + std::to_string(c.line) + ": ")) << error;
+  EXPECT_THAT(error, HasSubstr(c.message));
+  EXPECT_TRUE(nib.windows.empty());
+  EXPECT_EQ(printed, "") << "the reader reports through its error string only";
+}
+
+constexpr const char* kHead = "<nib>\n<window name=\"W\" bounds=\"0 0 100 100\">\n";
+
+#define WINDOW_BODY(body) "<nib>\n<window name=\"W\" bounds=\"0 0 100 100\">\n" body "\n</window>\n</nib>\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedNib,
+    ::testing::Values(
+        BadNib{"Empty", "", 1, "XML error"},
+        BadNib{"NotWellFormed", "<nib>\n<window name=\"W\" bounds=\"0 0 1 1\">\n</nib>\n", 3, "XML error"},
+        BadNib{"RootNotNib", "<?xml version=\"1.0\"?>\n<plist/>\n", 2, "not <nib>"},
+        BadNib{"UnknownTopElement", "<nib>\n<dialog/>\n</nib>", 2, "unknown element <dialog> in <nib>"},
+        BadNib{"AttributeOnNib", "<nib version=\"2\">\n</nib>", 1, "unknown attribute \"version\" on <nib>"},
+        BadNib{"UnknownWindowAttribute", "<nib>\n<window name=\"W\" bounds=\"0 0 1 1\" color=\"red\"/>\n</nib>", 2,
+               "unknown attribute \"color\" on <window>"},
+        BadNib{"WindowWithoutName", "<nib>\n<window bounds=\"0 0 1 1\"/>\n</nib>", 2, "needs the attribute \"name\""},
+        BadNib{"WindowWithEmptyName", "<nib>\n<window name=\"\" bounds=\"0 0 1 1\"/>\n</nib>", 2, "non-empty name"},
+        BadNib{"WindowWithoutBounds", "<nib>\n<window name=\"W\"/>\n</nib>", 2, "needs the attribute \"bounds\""},
+        BadNib{"DuplicateWindow",
+               "<nib>\n<window name=\"W\" bounds=\"0 0 1 1\"/>\n<window name=\"W\" bounds=\"0 0 1 1\"/>\n</nib>", 3,
+               "duplicate window name \"W\" (first at line 2)"},
+        BadNib{"UnknownWindowClass", "<nib>\n<window name=\"W\" bounds=\"0 0 1 1\" class=\"dialog\"/>\n</nib>", 2,
+               "bad value \"dialog\" for \"class\""},
+        BadNib{"UnknownWindowAttributeName",
+               "<nib>\n<window name=\"W\" bounds=\"0 0 1 1\" attributes=\"closebox glass\"/>\n</nib>", 2,
+               "bad value \"glass\" for \"attributes\""},
+        BadNib{"TextInWindow", WINDOW_BODY("hello"), 3, "unexpected text in <window>"},
+        BadNib{"ElementInWindow", WINDOW_BODY("<button/>"), 3, "unknown element <button> in <window>"},
+        BadNib{"UnknownKind", WINDOW_BODY("<control kind=\"buton\" bounds=\"0 0 1 1\"/>"), 3,
+               "unknown control kind \"buton\""},
+        BadNib{"ControlWithoutKind", WINDOW_BODY("<control bounds=\"0 0 1 1\"/>"), 3, "needs the attribute \"kind\""},
+        BadNib{"ControlWithoutBounds", WINDOW_BODY("\n<control kind=\"checkbox\"/>"), 4,
+               "needs the attribute \"bounds\""},
+        BadNib{"AttributeForAnotherKind",
+               WINDOW_BODY("<control kind=\"pushbutton\" bounds=\"0 0 1 1\" password=\"true\"/>"), 3,
+               "unknown attribute \"password\" on <control> of kind pushbutton"},
+        BadNib{"ValueOnStaticText", WINDOW_BODY("<control kind=\"statictext\" bounds=\"0 0 1 1\" value=\"1\"/>"), 3,
+               "unknown attribute \"value\" on <control> of kind statictext"},
+        BadNib{"BoundsThreeNumbers", WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1\"/>"), 3,
+               "needs four numbers"},
+        BadNib{"BoundsFiveNumbers", WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1 1\"/>"), 3,
+               "more than four numbers"},
+        BadNib{"BoundsInverted", WINDOW_BODY("<control kind=\"userpane\" bounds=\"10 0 5 1\"/>"), 3,
+               "bottom above top"},
+        BadNib{"BadBoolean", WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\" visible=\"yes\"/>"), 3,
+               "bad boolean \"yes\" for \"visible\""},
+        BadNib{"BadSize", WINDOW_BODY("<control kind=\"checkbox\" bounds=\"0 0 1 1\" size=\"large\"/>"), 3,
+               "bad value \"large\" for \"size\""},
+        BadNib{"TitleAndText", WINDOW_BODY("<control kind=\"statictext\" bounds=\"0 0 1 1\" title=\"a\" text=\"b\"/>"),
+               3, "not both"},
+        BadNib{"MinimumAboveMaximum",
+               WINDOW_BODY("<control kind=\"slider\" bounds=\"0 0 1 1\" minimum=\"5\" maximum=\"4\"/>"), 3,
+               "minimum is greater than maximum"},
+        BadNib{"ValueOutsideRange",
+               WINDOW_BODY("<control kind=\"slider\" bounds=\"0 0 1 1\" minimum=\"0\" maximum=\"4\" value=\"9\"/>"), 3,
+               "value is outside"},
+        BadNib{"TwoDefaultButtons",
+               WINDOW_BODY("<control kind=\"pushbutton\" bounds=\"0 0 1 1\" default=\"true\"/>\n"
+                           "<control kind=\"pushbutton\" bounds=\"0 0 1 1\" default=\"true\"/>"),
+               4, "a second default button (first at line 3)"},
+        BadNib{"TwoCancelButtons",
+               WINDOW_BODY("<control kind=\"pushbutton\" bounds=\"0 0 1 1\" cancel=\"true\"/>\n"
+                           "<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<control kind=\"pushbutton\" bounds=\"0 0 1 1\" cancel=\"true\"/>\n</control>"),
+               5, "a second cancel button"},
+        BadNib{"CheckBoxInRadioGroup",
+               WINDOW_BODY("<control kind=\"radiogroup\" bounds=\"0 0 1 1\">\n"
+                           "<control kind=\"checkbox\" bounds=\"0 0 1 1\"/>\n</control>"),
+               4, "radiobutton controls only"},
+        BadNib{"ControlInButton",
+               WINDOW_BODY("<control kind=\"pushbutton\" bounds=\"0 0 1 1\">\n"
+                           "<control kind=\"checkbox\" bounds=\"0 0 1 1\"/>\n</control>"),
+               4, "unknown element <control> in <control> of kind pushbutton"},
+        BadNib{"MenuInCheckBox",
+               WINDOW_BODY("<control kind=\"checkbox\" bounds=\"0 0 1 1\">\n<menu/>\n</control>"), 4,
+               "unknown element <menu> in <control> of kind checkbox"},
+        BadNib{"TwoMenusInPopup",
+               WINDOW_BODY("<control kind=\"popupbutton\" bounds=\"0 0 1 1\">\n<menu/>\n<menu/>\n</control>"), 5,
+               "a second <menu>"},
+        BadNib{"NamedMenuInControl",
+               WINDOW_BODY("<control kind=\"popupbutton\" bounds=\"0 0 1 1\">\n<menu name=\"M\"/>\n</control>"), 4,
+               "only a menu directly in <nib> has a name"},
+        BadNib{"ItemWithoutText",
+               WINDOW_BODY("<control kind=\"popupbutton\" bounds=\"0 0 1 1\">\n<menu>\n<item command=\"abcd\"/>\n"
+                           "</menu>\n</control>"),
+               5, "<item> needs the attribute \"text\""},
+        BadNib{"BadRefCon",
+               WINDOW_BODY("<control kind=\"popupbutton\" bounds=\"0 0 1 1\">\n<menu>\n<item text=\"a\" "
+                           "refcon=\"4294967296\"/>\n</menu>\n</control>"),
+               5, "bad reference constant \"4294967296\""},
+        BadNib{"BadItemCommand",
+               WINDOW_BODY("<control kind=\"popupbutton\" bounds=\"0 0 1 1\">\n<menu>\n<item text=\"a\" "
+                           "command=\"ok\"/>\n</menu>\n</control>"),
+               5, "bad four-char code \"ok\" for \"command\""},
+        BadNib{"TopMenuWithoutName", "<nib>\n<menu title=\"x\"/>\n</nib>", 2, "needs the attribute \"name\""},
+        BadNib{"DuplicateMenu", "<nib>\n<menu name=\"M\"/>\n\n<menu name=\"M\"/>\n</nib>", 4,
+               "duplicate menu name \"M\" (first at line 2)"},
+        BadNib{"MenuIdTooLarge", "<nib>\n<menu name=\"M\" id=\"40000\"/>\n</nib>", 2,
+               "bad number \"40000\" for \"id\" (SInt16)"},
+        BadNib{"TwoSubmenus",
+               "<nib>\n<menu name=\"M\">\n<item text=\"a\">\n<menu/>\n<menu/>\n</item>\n</menu>\n</nib>", 5,
+               "a second submenu"},
+        BadNib{"PropertyWithoutType",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" value=\"3\"/>\n</control>"),
+               4, "needs the attribute \"type\""},
+        BadNib{"PropertyBadType",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"long\" value=\"3\"/>\n</control>"),
+               4, "bad value \"long\" for \"type\""},
+        BadNib{"PropertyBadInt",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"int32\" value=\"3.5\"/>\n</control>"),
+               4, "bad number \"3.5\""},
+        BadNib{"PropertyNegativeUInt",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"uint32\" value=\"-1\"/>\n</control>"),
+               4, "(UInt32)"},
+        BadNib{"PropertyBadFloat",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"float\" value=\"1e99\"/>\n</control>"),
+               4, "bad float"},
+        BadNib{"PropertyOddData",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"data\" value=\"abc\"/>\n</control>"),
+               4, "bad data"},
+        BadNib{"PropertySplitByte",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"data\" value=\"a bc\"/>\n</control>"),
+               4, "bad data"},
+        BadNib{"PropertyBadTag",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"len\" type=\"int32\" value=\"1\"/>\n</control>"),
+               4, "bad four-char code \"len\" for \"tag\""},
+        BadNib{"DuplicateProperty",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"int32\" value=\"1\"/>\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"int32\" value=\"2\"/>\n</control>"),
+               5, "duplicate property 'VPDE' 'Vlen' (first at line 4)"},
+        BadNib{"PropertyWithChild",
+               WINDOW_BODY("<control kind=\"userpane\" bounds=\"0 0 1 1\">\n"
+                           "<property creator=\"VPDE\" tag=\"Vlen\" type=\"int32\" value=\"1\">\n<x/>\n</property>\n"
+                           "</control>"),
+               5, "unknown element <x> in <property>"},
+        BadNib{"TabWithoutTitle", WINDOW_BODY("<control kind=\"tabs\" bounds=\"0 0 1 1\">\n<tab/>\n</control>"), 4,
+               "needs the attribute \"title\""},
+        BadNib{"DuplicateColumn",
+               WINDOW_BODY("<control kind=\"databrowser\" bounds=\"0 0 1 1\">\n<column property=\"NaMe\" "
+                           "type=\"text\"/>\n<column property=\"NaMe\" type=\"icon\"/>\n</control>"),
+               5, "duplicate column 'NaMe'"},
+        BadNib{"ColumnBadType",
+               WINDOW_BODY("<control kind=\"databrowser\" bounds=\"0 0 1 1\">\n<column property=\"NaMe\" "
+                           "type=\"html\"/>\n</control>"),
+               4, "bad value \"html\" for \"type\""},
+        BadNib{"ColumnWidths",
+               WINDOW_BODY("<control kind=\"databrowser\" bounds=\"0 0 1 1\">\n<column property=\"NaMe\" "
+                           "type=\"text\" minwidth=\"300\" maxwidth=\"100\"/>\n</control>"),
+               4, "minwidth is greater than maxwidth"},
+        BadNib{"Doctype",
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE nib [\n<!ENTITY a \"aaaa\">\n]>\n<nib>\n<window name=\"&a;\" "
+               "bounds=\"0 0 1 1\"/>\n</nib>",
+               2, "DOCTYPE"},
+        BadNib{"UndefinedEntity", "<nib>\n<window name=\"&a;\" bounds=\"0 0 1 1\"/>\n</nib>", 2, "XML error"},
+        BadNib{"ProcessingInstruction", WINDOW_BODY("<?build fast?>"), 3, "unexpected content in <window>"},
+        BadNib{"Cdata", WINDOW_BODY("<![CDATA[x]]>"), 3, "unexpected content in <window>"},
+        BadNib{"NamespacedElement", "<nib xmlns:x=\"urn:x\">\n<x:window name=\"W\" bounds=\"0 0 1 1\"/>\n</nib>", 2,
+               "unknown element <window>"},
+        BadNib{"NamespacedAttribute",
+               "<nib xmlns:x=\"urn:x\">\n<window name=\"W\" x:name=\"V\" bounds=\"0 0 1 1\"/>\n</nib>", 2,
+               "unknown attribute \"name\""},
+        BadNib{"TrailingProcessingInstruction", "<nib/>\n<?x y?>\n", 2, "unexpected content outside <nib>"}),
+    [](const ::testing::TestParamInfo<BadNib>& info) { return std::string(info.param.name); });
+
+TEST(NibReader, DeepNestingIsRefused) {
+  // Deeper than the reader allows, then deeper than libxml2 allows: a clear
+  // failure either way, never a crash.
+  for (int depth : {80, 5000}) {
+    std::string text = kHead;
+    for (int i = 0; i < depth; ++i) text += "<control kind=\"userpane\" bounds=\"0 0 1 1\">";
+    for (int i = 0; i < depth; ++i) text += "</control>";
+    text += "</window></nib>";
+    NibDesc nib;
+    std::string error;
+    EXPECT_FALSE(parseText(text, nib, error)) << depth;
+    EXPECT_THAT(error, StartsWith("Case.nib:3: ")) << depth;
+  }
+}
+
+TEST(NibReader, NestingWithinTheLimitIsRead) {
+  std::string text = kHead;
+  for (int i = 0; i < 64; ++i) text += "<control kind=\"userpane\" bounds=\"0 0 1 1\">";
+  for (int i = 0; i < 64; ++i) text += "</control>";
+  text += "</window></nib>";
+  NibDesc nib;
+  std::string error;
+  EXPECT_TRUE(parseText(text, nib, error)) << error;
+}
+
+TEST(NibReader, TooLargeIsRefusedBeforeParsing) {
+  std::string text(16u * 1024 * 1024 + 1, ' ');
+  NibDesc nib;
+  std::string error;
+  EXPECT_FALSE(parseText(text, nib, error));
+  EXPECT_THAT(error, HasSubstr("too large"));
+}
+
+TEST(NibReader, FileErrorsNameTheFile) {
+  NibDesc nib;
+  std::string error;
+  EXPECT_FALSE(parseNib((kLproj / "Broken.nib").string(), nib, error));
+  EXPECT_EQ(error, "Broken.nib:4: unknown control kind \"buton\"");
+
+  EXPECT_FALSE(parseNib((kLproj / "Absent.nib").string(), nib, error));
+  EXPECT_THAT(error, HasSubstr("Absent.nib"));
+  EXPECT_THAT(error, HasSubstr("cannot open"));
+
+  EXPECT_FALSE(parseNib(kLproj.string(), nib, error));  // a folder
+  EXPECT_THAT(error, HasSubstr("English.lproj"));
+}
+
+TEST(NibReader, TextKeepsCharacterReferencesAndEncoding) {
+  const char text[] =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+      "<nib><window name=\"W\" title=\"Caf\xE9\" bounds=\"0 0 1 1\">"
+      "<control kind=\"statictext\" bounds=\"0 0 1 1\" text=\"a&#10;b &amp; &lt;c&gt;\"/>"
+      "</window></nib>";
+  NibDesc nib;
+  std::string error;
+  ASSERT_TRUE(parseNibMemory(text, sizeof text - 1, "Case.nib", nib, error)) << error;
+  EXPECT_EQ(nib.windows[0].title, "Caf\xC3\xA9");
+  EXPECT_EQ(nib.windows[0].controls[0].title, "a\nb & <c>");
+}
+
+}  // namespace
