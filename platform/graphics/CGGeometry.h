@@ -56,8 +56,7 @@ CG_GEOMETRY_CONSTANT CGPoint CGPointZero = {0.0, 0.0};
 CG_GEOMETRY_CONSTANT CGSize CGSizeZero = {0.0, 0.0};
 CG_GEOMETRY_CONSTANT CGRect CGRectZero = {{0.0, 0.0}, {0.0, 0.0}};
 CG_GEOMETRY_CONSTANT CGRect CGRectNull = {{INFINITY, INFINITY}, {0.0, 0.0}};
-CG_GEOMETRY_CONSTANT CGRect CGRectInfinite = {{-8.98846567431158e307, -8.98846567431158e307},
-                                      {1.797693134862316e308, 1.797693134862316e308}};
+CG_GEOMETRY_CONSTANT CGRect CGRectInfinite = {{-DBL_MAX / 2, -DBL_MAX / 2}, {DBL_MAX, DBL_MAX}};
 
 static inline CGPoint CGPointMake(CGFloat x, CGFloat y) {
   CGPoint p;

@@ -211,6 +211,8 @@ enum class ControlKind {
 
 // The kind's name in nib files ("pushbutton").
 const char* kindName(ControlKind kind);
+// A four-char code for messages: 'VPDE', with ? for unprintable bytes.
+std::string fourCharText(OSType code);
 
 enum class ControlSize { System, Small, Mini };
 enum class BevelBehavior { Push, Toggle, Sticky };

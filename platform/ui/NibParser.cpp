@@ -174,15 +174,6 @@ std::optional<OSType> parseFourCharCode(std::string_view text) {
   return code;
 }
 
-std::string fourCharText(OSType code) {
-  std::string s = "'";
-  for (int shift = 24; shift >= 0; shift -= 8) {
-    unsigned char c = static_cast<unsigned char>(code >> shift);
-    s += (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '?';
-  }
-  return s + "'";
-}
-
 template <typename T>
 void appendBytes(std::vector<UInt8>& out, T v) {
   const auto* p = reinterpret_cast<const UInt8*>(&v);
@@ -360,7 +351,14 @@ std::vector<xmlNode*> elementChildren(xmlNode* node) {
       case XML_COMMENT_NODE:
         break;
       case XML_TEXT_NODE:
-        if (!isWhiteSpace(c->content)) failAt(c, "unexpected text in <" + nodeName(node) + ">");
+        if (!isWhiteSpace(c->content)) {
+          // libxml2 gives a text node the line where it ends; report the
+          // line of its first non-blank character.
+          std::string_view text(reinterpret_cast<const char*>(c->content));
+          size_t first = text.find_first_not_of(" \t\n\r");
+          int line = lineOf(c) - static_cast<int>(std::count(text.begin() + static_cast<ptrdiff_t>(first), text.end(), '\n'));
+          throw ParseError{std::max(line, lineOf(node)), "unexpected text in <" + nodeName(node) + ">"};
+        }
         break;
       default:
         failAt(c, "unexpected content in <" + nodeName(node) + ">");
@@ -684,6 +682,22 @@ class Parser {
   int cancelButtonLine_ = 0;
 };
 
+// The first error libxml2 raises while parsing on this thread (later ones
+// are mostly consequences of it).
+struct FirstError {
+  bool seen = false;
+  int line = 0;
+  std::string message;
+};
+thread_local FirstError* currentFirstError = nullptr;
+
+void recordFirstError(void*, xmlErrorPtr e) {
+  if (!currentFirstError || currentFirstError->seen || !e || e->level < XML_ERR_ERROR) return;
+  currentFirstError->seen = true;
+  currentFirstError->line = e->line;
+  currentFirstError->message = e->message ? e->message : "";
+}
+
 struct DocFree {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
 };
@@ -701,6 +715,15 @@ std::string located(const std::string& file, int line, const std::string& messag
 }
 
 }  // namespace
+
+std::string fourCharText(OSType code) {
+  std::string s = "'";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    unsigned char c = static_cast<unsigned char>(code >> shift);
+    s += (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '?';
+  }
+  return s + "'";
+}
 
 const char* kindName(ControlKind kind) {
   for (const auto& k : kKinds) {
@@ -738,13 +761,22 @@ bool parseNibMemory(const char* data, size_t size, const std::string& fileName, 
   // libxml2's own messages are kept for ours rather than printed.
   const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
   static const char kEmpty[] = "";
+  FirstError first;
+  currentFirstError = &first;
+  ctxt->sax->serror = recordFirstError;
   std::unique_ptr<xmlDoc, DocFree> doc(
       xmlCtxtReadMemory(ctxt.get(), size ? data : kEmpty, static_cast<int>(size), nullptr, nullptr, options));
-  if (!doc || !ctxt->wellFormed) {
-    const xmlError* e = xmlCtxtGetLastError(ctxt.get());
-    std::string message = e && e->message ? e->message : "not well-formed XML";
+  currentFirstError = nullptr;
+  if (!doc || !ctxt->wellFormed || first.seen) {
+    if (!first.seen) {
+      const xmlError* e = xmlCtxtGetLastError(ctxt.get());
+      first.line = e ? e->line : 1;
+      first.message = e && e->message ? e->message : "";
+    }
+    std::string& message = first.message;
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    error = located(fileName, e && e->line > 0 ? e->line : 1, "XML error: " + message);
+    if (message.empty()) message = "not well-formed";
+    error = located(fileName, std::max(1, first.line), "XML error: " + message);
     return false;
   }
   try {

@@ -233,8 +233,12 @@ TEST_F(FixtureBundleTest, ResourcesOfATypeAcrossLocalizations) {
   // A name found in several places is answered once, from the first place.
   for (CFIndex i = 0; i < CFArrayGetCount(texts.get()); ++i) {
     std::string path = pathOf(static_cast<CFURLRef>(CFArrayGetValueAtIndex(texts.get(), i)));
-    if (path.find("Everywhere") != std::string::npos) EXPECT_NE(path.find("English.lproj"), std::string::npos);
-    if (path.find("Global") != std::string::npos) EXPECT_EQ(path.find(".lproj"), std::string::npos);
+    if (path.find("Everywhere") != std::string::npos) {
+      EXPECT_NE(path.find("English.lproj"), std::string::npos) << path;
+    }
+    if (path.find("Global") != std::string::npos) {
+      EXPECT_EQ(path.find(".lproj"), std::string::npos) << path;
+    }
   }
   auto strings = own(CFBundleCopyResourceURLsOfType(bundle(), CFSTR("strings"), nullptr));
   EXPECT_EQ(resourceNames(strings.get()), (std::vector<std::string>{"Broken.strings", "InfoPlist.strings",

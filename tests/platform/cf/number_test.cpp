@@ -257,7 +257,9 @@ TEST_P(Compare, OrdersExactlyBothWaysAndAgreesWithEqualAndHash) {
   EXPECT_EQ(CFNumberCompare(b, a, nullptr), -c.expected);
   EXPECT_EQ(CFEqual(a, b), c.expected == kCFCompareEqualTo);
   EXPECT_EQ(CFEqual(b, a), c.expected == kCFCompareEqualTo);
-  if (c.expected == kCFCompareEqualTo) EXPECT_EQ(CFHash(a), CFHash(b));
+  if (c.expected == kCFCompareEqualTo) {
+    EXPECT_EQ(CFHash(a), CFHash(b));
+  }
   CFRelease(a);
   CFRelease(b);
 }

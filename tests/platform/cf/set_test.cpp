@@ -141,7 +141,10 @@ TEST(CFSet, CreateKeepsTheFirstOfEqualValuesInOrder) {
   EXPECT_EQ(text(s), "{(\n    2,\n    1\n)}");
 
   testing::internal::CaptureStderr();
-  CFSetAddValue(const_cast<CFMutableSetRef>(s), number(5));  // refused before it is retained
+  CFNumberRef five = number(5);
+  CFSetAddValue(const_cast<CFMutableSetRef>(s), five);
+  EXPECT_EQ(CFGetRetainCount(five), 1);
+  CFRelease(five);
   CFSetRemoveAllValues(const_cast<CFMutableSetRef>(s));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("immutable"), std::string::npos);
   EXPECT_EQ(CFSetGetCount(s), 2);

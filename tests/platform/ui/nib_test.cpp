@@ -128,7 +128,7 @@ TEST_F(EverythingNib, CommonAttributes) {
   EXPECT_FALSE(control(19).enabled);
   EXPECT_FALSE(control(10).active);
   EXPECT_TRUE(control(11).active);
-  EXPECT_EQ(control(1).line, 7);
+  EXPECT_EQ(control(1).line, 6);
 }
 
 TEST_F(EverythingNib, KindSpecificAttributes) {
@@ -246,11 +246,11 @@ TEST_P(ControlValues, ParseOrFail) {
   }
   const ControlDesc& ctl = nib.windows.at(0).controls.at(0);
   std::string a = c.attribute;
-  int64_t got = a == "id"          ? ctl.id
-                : a == "value"     ? ctl.value.value_or(-999)
-                : a == "bounds"    ? ctl.bounds.top
-                : a == "signature" ? ctl.signature
-                                   : ctl.commandID;
+  int64_t got = a == "id"          ? int64_t{ctl.id}
+                : a == "value"     ? int64_t{ctl.value.value_or(-999)}
+                : a == "bounds"    ? int64_t{ctl.bounds.top}
+                : a == "signature" ? int64_t{ctl.signature}
+                                   : int64_t{ctl.commandID};
   EXPECT_EQ(got, c.expected);
 }
 

@@ -1,0 +1,18 @@
+// The toolkit area of the platform stand-in, headless: windows and nib
+// files, views and controls, menus, events and handlers, modal loops and
+// keyboard focus.
+//
+// The product includes this one header. The declarations live in the
+// headers of the ui/ folder, split as the original toolkit's headers are.
+#pragma once
+
+#include "platform/cf.h"
+#include "platform/graphics/CGGeometry.h"
+#include "platform/ui/HIToolboxTypes.h"
+#include "platform/ui/CarbonEvents.h"
+#include "platform/ui/MacWindows.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/ControlDefinitions.h"
+#include "platform/ui/HIView.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Nib.h"

@@ -1,0 +1,84 @@
+// Internal to the platform library (for the robot area and the tests):
+// person-like input through the same event paths a person's input takes,
+// and the hooks a player of scripts needs around modal loops.
+//
+// Process-wide state kept here (Automation.cpp): the modal observer, the
+// failure handler, the beep counter and the clipboard text used by
+// pasteText.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/CarbonEvents.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/MacWindows.h"
+#include "platform/ui/Menus.h"
+
+namespace ui::automation {
+
+// Told about every app-modal loop. modalLoopIdle is called whenever the
+// loop is idle (nothing queued and nothing served during an idle step); it
+// answers false when it has nothing more to do. A loop whose observer
+// answers false (or that has no observer) and that has no timer pending
+// waits a grace period of 2 seconds for a late message (a worker thread's
+// answer, say), then ends through fail().
+struct ModalObserver {
+  virtual void modalLoopStarted(WindowRef window) = 0;
+  virtual bool modalLoopIdle(WindowRef window) = 0;
+  virtual void modalLoopEnded(WindowRef window) = 0;
+  virtual ~ModalObserver() = default;
+};
+// nullptr removes the observer. The observer is not owned.
+void setModalObserver(ModalObserver* observer);
+ModalObserver* modalObserver();
+
+// Reports a failure of the scripted session: calls the failure handler
+// (default: the message on standard error, then std::abort()).
+void fail(const std::string& message);
+// An empty function restores the default.
+void setFailureHandler(std::function<void(const std::string&)> handler);
+
+// Clicks a control: as HIViewSimulateClick. Controls of a window that is
+// blocked by another window's app-modal loop cannot be clicked
+// (windowWrongStateErr, with a line on standard error).
+OSStatus click(ControlRef control, ControlPartCode part = 0);
+// Opens the popup's (or bevel button's) menu and chooses the item: the
+// menu is prepared (kEventMenuEnableItems, kEventCommandUpdateStatus for
+// auto-disabling items), the value is set, the item's command is sent
+// (HICommand from the menu), then kEventControlHit and the control's own
+// command. A disabled, separator or header item cannot be chosen (paramErr
+// with a line on standard error).
+OSStatus choosePopupItem(ControlRef popup, MenuItemIndex item);
+// The same for a menu shown by itself (a contextual menu or a submenu).
+OSStatus chooseMenuItem(MenuRef menu, MenuItemIndex item);
+// Focuses the field (SetKeyboardFocus), then sends one text-input event per
+// character (a surrogate pair is one character).
+OSStatus typeText(ControlRef field, CFStringRef text);
+// Focuses the field, puts the text on the clipboard and sends the paste
+// command to the field; the field's standard handler inserts the clipboard
+// as one text-input event.
+OSStatus pasteText(ControlRef field, CFStringRef text);
+// A key press on the window: kEventRawKeyDown to the window's keyboard
+// focus (else the window). key is a character code (kReturnCharCode,
+// kEnterCharCode, kEscapeCharCode, kTabCharCode, kBackspaceCharCode, ...)
+// or, for return, enter, escape, tab and delete, the virtual key code.
+OSStatus pressKey(WindowRef window, UInt32 key);
+
+// Every window that exists, front to back.
+std::vector<WindowRef> liveWindows();
+// The name of the nib window the window was made from, or NULL; the caller
+// releases the result.
+CFStringRef copyWindowName(WindowRef window);
+// Set by the nib reader on each window it creates.
+void setWindowNibName(WindowRef window, CFStringRef name);
+
+// How often SysBeep was called since the process started.
+unsigned beepCount();
+// The clipboard text (empty when nothing was copied); the caller releases
+// the result.
+CFStringRef copyClipboardText();
+void setClipboardText(CFStringRef text);
+
+}  // namespace ui::automation

@@ -1,0 +1,462 @@
+// Nib references and the windows and menus made from them (ui/Nib.h). The
+// file format and its parser are in ui/NibFormat.h and NibParser.cpp; this
+// file builds the parsed description with the toolkit's public calls only,
+// exactly as a program would build the same window by hand.
+//
+// Process-wide state: the table of live nib references (liveNibs), so that
+// a stale or doubly disposed reference is refused rather than followed.
+#include "platform/ui/Nib.h"
+
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/cf/CFURL.h"
+#include "platform/cf/Object.h"
+#include "platform/ui/Automation.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/HIView.h"
+#include "platform/ui/MacWindows.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/NibFormat.h"
+
+struct OpaqueIBNibRef {
+  std::string name;  // as the caller gave it ("PDE_Shell")
+  std::string path;
+  ui::nib::NibDesc desc;
+};
+
+namespace {
+
+namespace nib = ui::nib;
+using StringRef = cf::Ref<const __CFString>;
+
+// The window attribute bits of the format are the toolkit's.
+static_assert(UInt32{nib::kAttrCloseBox} == UInt32{kWindowCloseBoxAttribute});
+static_assert(UInt32{nib::kAttrHorizontalZoom} == UInt32{kWindowHorizontalZoomAttribute});
+static_assert(UInt32{nib::kAttrVerticalZoom} == UInt32{kWindowVerticalZoomAttribute});
+static_assert(UInt32{nib::kAttrCollapseBox} == UInt32{kWindowCollapseBoxAttribute});
+static_assert(UInt32{nib::kAttrResizable} == UInt32{kWindowResizableAttribute});
+static_assert(UInt32{nib::kAttrSideTitlebar} == UInt32{kWindowSideTitlebarAttribute});
+static_assert(UInt32{nib::kAttrToolbarButton} == UInt32{kWindowToolbarButtonAttribute});
+static_assert(UInt32{nib::kAttrNoActivates} == UInt32{kWindowNoActivatesAttribute});
+static_assert(UInt32{nib::kAttrCompositing} == UInt32{kWindowCompositingAttribute});
+static_assert(UInt32{nib::kAttrNoShadow} == UInt32{kWindowNoShadowAttribute});
+static_assert(UInt32{nib::kAttrAsyncDrag} == UInt32{kWindowAsyncDragAttribute});
+static_assert(UInt32{nib::kAttrHideOnSuspend} == UInt32{kWindowHideOnSuspendAttribute});
+static_assert(UInt32{nib::kAttrStandardHandler} == UInt32{kWindowStandardHandlerAttribute});
+static_assert(UInt32{nib::kAttrInWindowMenu} == UInt32{kWindowInWindowMenuAttribute});
+static_assert(UInt32{nib::kAttrLiveResize} == UInt32{kWindowLiveResizeAttribute});
+static_assert(UInt32{nib::kAttrIgnoreClicks} == UInt32{kWindowIgnoreClicksAttribute});
+static_assert(UInt32{nib::kAttrStandardDocument} == UInt32{kWindowStandardDocumentAttributes});
+
+// A popup menu ID that no InsertMenu call uses: the popup starts with a
+// menu of its own, replaced by the nib's.
+constexpr SInt16 kNoMenuID = -12345;
+
+// Process-wide: the nib references not yet disposed of, guarded by nibMutex.
+std::mutex nibMutex;
+std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>>& liveNibs() {
+  static std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>> nibs;
+  return nibs;
+}
+
+std::shared_ptr<OpaqueIBNibRef> findNib(IBNibRef ref) {
+  std::lock_guard<std::mutex> lock(nibMutex);
+  auto it = liveNibs().find(ref);
+  return it == liveNibs().end() ? nullptr : it->second;
+}
+
+StringRef makeString(const std::string& utf8) { return StringRef::adopt(cf::createStringFromUTF8(utf8)); }
+
+WindowClass toolkitClass(nib::WindowClass c) {
+  switch (c) {
+    case nib::WindowClass::Document: return kDocumentWindowClass;
+    case nib::WindowClass::Plain: return kPlainWindowClass;
+    case nib::WindowClass::Alert: return kAlertWindowClass;
+    case nib::WindowClass::MovableAlert: return kMovableAlertWindowClass;
+    case nib::WindowClass::Modal: return kModalWindowClass;
+    case nib::WindowClass::MovableModal: return kMovableModalWindowClass;
+    case nib::WindowClass::Floating: return kFloatingWindowClass;
+    case nib::WindowClass::Utility: return kUtilityWindowClass;
+    case nib::WindowClass::Sheet: return kSheetWindowClass;
+    case nib::WindowClass::Toolbar: return kToolbarWindowClass;
+  }
+  return kDocumentWindowClass;
+}
+
+Rect toRect(const nib::Bounds& b) { return Rect{b.top, b.left, b.bottom, b.right}; }
+
+// Builds a menu and its submenus; the result belongs to the caller.
+OSStatus buildMenu(const nib::MenuDesc& desc, MenuRef* out) {
+  *out = nullptr;
+  MenuRef menu = nullptr;
+  OSStatus err = CreateNewMenu(desc.id, 0, &menu);
+  if (err != noErr) return err;
+  if (!desc.title.empty()) err = SetMenuTitleWithCFString(menu, makeString(desc.title).get());
+  for (const auto& item : desc.items) {
+    if (err != noErr) break;
+    MenuItemIndex index = 0;
+    err = AppendMenuItemTextWithCFString(menu, makeString(item.text).get(),
+                                         item.separator ? kMenuItemAttrSeparator : 0, item.commandID, &index);
+    if (err != noErr) break;
+    err = SetMenuItemRefCon(menu, index, static_cast<URefCon>(item.refCon));
+    if (err == noErr && item.disabled) DisableMenuItem(menu, index);
+    if (err == noErr && !item.submenu.empty()) {
+      MenuRef sub = nullptr;
+      err = buildMenu(item.submenu.front(), &sub);
+      if (err == noErr) {
+        err = SetMenuItemHierarchicalMenu(menu, index, sub);
+        ReleaseMenu(sub);  // the item holds its own reference
+      }
+    }
+  }
+  if (err != noErr) {
+    ReleaseMenu(menu);
+    return err;
+  }
+  *out = menu;
+  return noErr;
+}
+
+// Makes one window of a nib.
+class WindowBuilder {
+ public:
+  WindowBuilder(const OpaqueIBNibRef& nib, const nib::WindowDesc& desc) : nib_(nib), desc_(desc) {}
+
+  OSStatus build(WindowRef* out) {
+    Rect bounds = toRect(desc_.bounds);
+    OSStatus err = CreateNewWindow(toolkitClass(desc_.windowClass), desc_.attributes, &bounds, &window_);
+    if (err != noErr) {
+      std::fprintf(stderr, "CreateWindowFromNib: nib \"%s\": window \"%s\" (line %d) cannot be created (%d)\n",
+                   nib_.name.c_str(), desc_.name.c_str(), desc_.line, static_cast<int>(err));
+      return err;
+    }
+    if (!desc_.title.empty()) err = SetWindowTitleWithCFString(window_, makeString(desc_.title).get());
+    if (err == noErr) {
+      ui::automation::setWindowNibName(window_, makeString(desc_.name).get());
+      for (const auto& c : desc_.controls) {
+        err = control(c, nullptr);
+        if (err != noErr) break;
+      }
+    }
+    if (err != noErr) {
+      DisposeWindow(window_);
+      return err;
+    }
+    *out = window_;
+    return noErr;
+  }
+
+ private:
+  // Reports a failed step; answers err.
+  OSStatus failed(const nib::ControlDesc& c, const char* step, OSStatus err) const {
+    std::fprintf(stderr, "CreateWindowFromNib: nib \"%s\" window \"%s\": %s of control %s %d (%s, line %d) failed (%d)\n",
+                 nib_.name.c_str(), desc_.name.c_str(), step, nib::fourCharText(c.signature).c_str(),
+                 static_cast<int>(c.id), nib::kindName(c.kind), c.line, static_cast<int>(err));
+    return err;
+  }
+
+  OSStatus control(const nib::ControlDesc& c, ControlRef parent) {
+    ControlRef ctl = nullptr;
+    bool titleTaken = false;
+    OSStatus err = create(c, parent, &ctl, &titleTaken);
+    if (err != noErr) return failed(c, "creation", err);
+
+    if (c.signature || c.id) {
+      ControlID id{c.signature, c.id};
+      err = SetControlID(ctl, &id);
+      if (err != noErr) return failed(c, "the ID", err);
+    }
+    if (c.commandID && (err = SetControlCommandID(ctl, c.commandID)) != noErr) return failed(c, "the command", err);
+    if (!titleTaken && !c.title.empty() &&
+        (err = SetControlTitleWithCFString(ctl, makeString(c.title).get())) != noErr) {
+      return failed(c, "the title", err);
+    }
+    if (c.size != nib::ControlSize::System) {
+      ControlFontStyleRec style{};
+      style.flags = kControlUseFontMask;
+      style.font = c.size == nib::ControlSize::Small ? kControlFontSmallSystemFont : kControlFontMiniSystemFont;
+      if ((err = SetControlFontStyle(ctl, &style)) != noErr) return failed(c, "the size", err);
+    }
+    if (c.kind == nib::ControlKind::EditText) {
+      Boolean singleLine = !c.multiline;
+      err = SetControlData(ctl, 0, kControlEditTextSingleLineTag, sizeof singleLine, &singleLine);
+      if (err != noErr) return failed(c, "the line mode", err);
+    }
+    if (c.menu) {
+      MenuRef menu = nullptr;
+      if ((err = buildMenu(*c.menu, &menu)) != noErr) return failed(c, "the menu", err);
+      ResType tag = c.kind == nib::ControlKind::BevelButton ? ResType{kControlBevelButtonMenuRefTag}
+                                                             : ResType{kControlPopupButtonMenuRefTag};
+      err = SetControlData(ctl, 0, tag, sizeof menu, &menu);
+      ReleaseMenu(menu);  // the control holds its own reference
+      if (err != noErr) return failed(c, "the menu", err);
+    }
+    if (!c.image.empty()) {
+      std::fprintf(stderr,
+                   "CreateWindowFromNib: nib \"%s\" window \"%s\": image \"%s\" of control %s %d (line %d) not "
+                   "shown: images from nibs are not supported yet\n",
+                   nib_.name.c_str(), desc_.name.c_str(), c.image.c_str(), nib::fourCharText(c.signature).c_str(),
+                   static_cast<int>(c.id), c.line);
+    }
+    for (const auto& p : c.properties) {
+      static const UInt8 kNoBytes = 0;
+      err = SetControlProperty(ctl, p.creator, p.tag, p.value.size(), p.value.empty() ? &kNoBytes : p.value.data());
+      if (err != noErr) return failed(c, "a property", err);
+    }
+    for (const auto& child : c.children) {
+      if ((err = control(child, ctl)) != noErr) return err;
+    }
+    // After the children, so that a radio group or tabs value reaches the
+    // buttons and panes; minimum and maximum before the value, which the
+    // toolkit clamps to them.
+    if (c.minimum) SetControl32BitMinimum(ctl, *c.minimum);
+    if (c.maximum) SetControl32BitMaximum(ctl, *c.maximum);
+    if (c.value) SetControl32BitValue(ctl, *c.value);
+    if (!c.visible) HideControl(ctl);
+    if (!c.enabled && (err = DisableControl(ctl)) != noErr) return failed(c, "disabling", err);
+    if (!c.active && (err = DeactivateControl(ctl)) != noErr) return failed(c, "deactivating", err);
+    if (c.isDefault && (err = SetWindowDefaultButton(window_, ctl)) != noErr) return failed(c, "the default", err);
+    if (c.isCancel && (err = SetWindowCancelButton(window_, ctl)) != noErr) return failed(c, "the cancel", err);
+    return noErr;
+  }
+
+  // Creates the control of c's kind at its window-relative bounds inside
+  // parent (NULL: the window's content). *titleTaken tells whether the
+  // creation already set c.title.
+  OSStatus create(const nib::ControlDesc& c, ControlRef parent, ControlRef* out, bool* titleTaken) {
+    using K = nib::ControlKind;
+    const Rect r = toRect(c.bounds);
+    const StringRef title = makeString(c.title);
+    const CFStringRef t = title.get();
+    const SInt32 value = c.value.value_or(0);
+    const SInt32 minimum = c.minimum.value_or(0);
+    const SInt32 maximum = c.maximum.value_or(100);
+    *titleTaken = true;
+    OSStatus err = noErr;
+    WindowRef w = window_;
+    switch (c.kind) {
+      case K::UserPane:
+        *titleTaken = false;
+        err = CreateUserPaneControl(w, &r, kControlSupportsEmbedding, out);
+        break;
+      case K::PushButton:
+        err = CreatePushButtonControl(w, &r, t, out);
+        break;
+      case K::BevelButton: {
+        ControlButtonContentInfo content{};
+        content.contentType = kControlContentTextOnly;
+        ControlBevelButtonBehavior behavior = c.behavior == nib::BevelBehavior::Toggle   ? kControlBehaviorToggles
+                                              : c.behavior == nib::BevelBehavior::Sticky ? kControlBehaviorSticky
+                                                                                         : kControlBehaviorPushbutton;
+        err = CreateBevelButtonControl(w, &r, t, kControlBevelButtonNormalBevel, behavior, &content, 0, 0,
+                                       kControlBevelButtonMenuOnBottom, out);
+        break;
+      }
+      case K::CheckBox:
+        err = CreateCheckBoxControl(w, &r, t, value, true, out);
+        break;
+      case K::RadioButton:
+        err = CreateRadioButtonControl(w, &r, t, value, true, out);
+        break;
+      case K::RadioGroup:
+        *titleTaken = false;
+        err = CreateRadioGroupControl(w, &r, out);
+        break;
+      case K::PopupButton:
+        err = CreatePopupButtonControl(w, &r, t, kNoMenuID, false, 0, teFlushDefault, normal, out);
+        break;
+      case K::StaticText:
+        err = CreateStaticTextControl(w, &r, t, nullptr, out);
+        break;
+      case K::EditText:
+        err = CreateEditUnicodeTextControl(w, &r, t, c.password, nullptr, out);
+        break;
+      case K::LittleArrows:
+        *titleTaken = false;
+        err = CreateLittleArrowsControl(w, &r, value, minimum, maximum, c.increment, out);
+        break;
+      case K::Slider:
+        *titleTaken = false;
+        err = CreateSliderControl(w, &r, value, minimum, maximum, kControlSliderPointsDownOrRight, 0, true, nullptr,
+                                  out);
+        break;
+      case K::Tabs: {
+        *titleTaken = false;
+        std::vector<StringRef> names;
+        std::vector<ControlTabEntry> entries;
+        for (const auto& tab : c.tabs) names.push_back(makeString(tab));
+        for (const auto& name : names) entries.push_back(ControlTabEntry{nullptr, name.get(), true});
+        ControlTabSize size = c.size == nib::ControlSize::Small  ? kControlTabSizeSmall
+                              : c.size == nib::ControlSize::Mini ? kControlTabSizeMini
+                                                                 : kControlTabSizeLarge;
+        err = CreateTabsControl(w, &r, size, kControlTabDirectionNorth, static_cast<UInt16>(entries.size()),
+                                entries.empty() ? nullptr : entries.data(), out);
+        break;
+      }
+      case K::GroupBox:
+        err = CreateGroupBoxControl(w, &r, t, true, out);
+        break;
+      case K::Separator:
+        *titleTaken = false;
+        err = CreateSeparatorControl(w, &r, out);
+        break;
+      case K::ImageWell: {
+        *titleTaken = false;
+        ControlButtonContentInfo content{};
+        content.contentType = kControlNoContent;
+        err = CreateImageWellControl(w, &r, &content, out);
+        break;
+      }
+      case K::ImageView:
+        *titleTaken = false;
+        return addWindowless(HIImageViewCreate(nullptr, out), parent, r, out);
+      case K::Progress:
+        *titleTaken = false;
+        err = CreateProgressBarControl(w, &r, value, minimum, maximum, c.indeterminate, out);
+        break;
+      case K::ChasingArrows:
+        *titleTaken = false;
+        err = CreateChasingArrowsControl(w, &r, out);
+        break;
+      case K::Disclosure:
+        err = CreateDisclosureTriangleControl(w, &r, kControlDisclosureTrianglePointDefault, t, value,
+                                              !c.title.empty(), true, out);
+        break;
+      case K::SearchField: {
+        HIRect frame = CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        err = addWindowless(HISearchFieldCreate(&frame, kHISearchFieldAttributesCancel, nullptr, nullptr, out), parent,
+                            r, out);
+        if (err == noErr && !c.title.empty()) err = HIViewSetText(*out, t);
+        return err;
+      }
+      case K::ComboBox:
+      case K::DataBrowser:
+      case K::ScrollView:
+      case K::Clock:
+        // Kinds the toolkit does not make yet: a user pane holds their place
+        // (ID, command, bounds, title, properties and children), so that
+        // code finding them by ID still finds a control.
+        *titleTaken = false;
+        std::fprintf(stderr,
+                     "CreateWindowFromNib: nib \"%s\" window \"%s\": control %s %d (line %d) is a user pane: the "
+                     "toolkit has no %s yet\n",
+                     nib_.name.c_str(), desc_.name.c_str(), nib::fourCharText(c.signature).c_str(), static_cast<int>(c.id),
+                     c.line, nib::kindName(c.kind));
+        err = CreateUserPaneControl(w, &r, kControlSupportsEmbedding, out);
+        break;
+    }
+    if (err != noErr) return err;
+    return parent ? EmbedControl(*out, parent) : noErr;
+  }
+
+  // Puts a view made without a window into parent (NULL: the window's
+  // content view) at its window-relative bounds. A view that cannot be
+  // added is disposed of.
+  OSStatus addWindowless(OSStatus created, ControlRef parent, const Rect& r, ControlRef* view) {
+    if (created != noErr) return created;
+    HIViewRef container = parent;
+    OSStatus err = container ? noErr : HIViewFindByID(HIViewGetRoot(window_), kHIViewWindowContentID, &container);
+    if (err == noErr) err = HIViewAddSubview(container, *view);
+    if (err != noErr) {
+      DisposeControl(*view);
+      *view = nullptr;
+      return err;
+    }
+    SetControlBounds(*view, &r);
+    return noErr;
+  }
+
+  const OpaqueIBNibRef& nib_;
+  const nib::WindowDesc& desc_;
+  WindowRef window_ = nullptr;
+};
+
+std::string utf8(CFStringRef s) { return s ? cf::stringToUTF8(s) : std::string(); }
+
+}  // namespace
+
+extern "C" {
+
+OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibName, IBNibRef* outNibRef) {
+  if (outNibRef) *outNibRef = nullptr;
+  if (!inBundle || !inNibName || !outNibRef) return paramErr;
+  const std::string name = utf8(inNibName);
+  auto url = cf::Ref<const __CFURL>::adopt(CFBundleCopyResourceURL(inBundle, inNibName, CFSTR("nib"), nullptr));
+  UInt8 path[PATH_MAX];
+  if (!url || !CFURLGetFileSystemRepresentation(url.get(), true, path, sizeof path)) {
+    std::fprintf(stderr, "CreateNibReferenceWithCFBundle: the bundle has no nib \"%s\"\n", name.c_str());
+    return kIBCarbonRuntimeCantFindNibFile;
+  }
+  auto nib = std::make_shared<OpaqueIBNibRef>();
+  nib->name = name;
+  nib->path = reinterpret_cast<const char*>(path);
+  std::string error;
+  if (!ui::nib::parseNib(nib->path, nib->desc, error)) {
+    std::fprintf(stderr, "CreateNibReferenceWithCFBundle: nib \"%s\" cannot be used: %s\n", name.c_str(),
+                 error.c_str());
+    return coreFoundationUnknownErr;
+  }
+  IBNibRef ref = nib.get();
+  {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    liveNibs()[ref] = std::move(nib);
+  }
+  *outNibRef = ref;
+  return noErr;
+}
+
+OSStatus CreateNibReference(CFStringRef inNibName, IBNibRef* outNibRef) {
+  if (outNibRef) *outNibRef = nullptr;
+  if (!inNibName || !outNibRef) return paramErr;
+  CFBundleRef main = CFBundleGetMainBundle();
+  if (!main) {
+    std::fprintf(stderr, "CreateNibReference: there is no main bundle for nib \"%s\"\n", utf8(inNibName).c_str());
+    return kIBCarbonRuntimeCantFindNibFile;
+  }
+  return CreateNibReferenceWithCFBundle(main, inNibName, outNibRef);
+}
+
+void DisposeNibReference(IBNibRef inNibRef) {
+  std::shared_ptr<OpaqueIBNibRef> gone;  // freed after the lock is released
+  std::lock_guard<std::mutex> lock(nibMutex);
+  auto it = liveNibs().find(inNibRef);
+  if (it == liveNibs().end()) return;
+  gone = std::move(it->second);
+  liveNibs().erase(it);
+}
+
+OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* outWindow) {
+  if (outWindow) *outWindow = nullptr;
+  if (!inName || !outWindow) return paramErr;
+  std::shared_ptr<OpaqueIBNibRef> nib = findNib(inNibRef);
+  if (!nib) return paramErr;
+  const std::string name = utf8(inName);
+  const ui::nib::WindowDesc* desc = nib->desc.findWindow(name);
+  if (!desc) {
+    std::fprintf(stderr, "CreateWindowFromNib: nib \"%s\" has no window \"%s\"\n", nib->name.c_str(), name.c_str());
+    return kIBCarbonRuntimeCantFindObject;
+  }
+  return WindowBuilder(*nib, *desc).build(outWindow);
+}
+
+OSStatus CreateMenuFromNib(IBNibRef inNibRef, CFStringRef inName, MenuRef* outMenuRef) {
+  if (outMenuRef) *outMenuRef = nullptr;
+  if (!inName || !outMenuRef) return paramErr;
+  std::shared_ptr<OpaqueIBNibRef> nib = findNib(inNibRef);
+  if (!nib) return paramErr;
+  const std::string name = utf8(inName);
+  const ui::nib::MenuDesc* desc = nib->desc.findMenu(name);
+  if (!desc) {
+    std::fprintf(stderr, "CreateMenuFromNib: nib \"%s\" has no menu \"%s\"\n", nib->name.c_str(), name.c_str());
+    return kIBCarbonRuntimeCantFindObject;
+  }
+  return buildMenu(*desc, outMenuRef);
+}
+
+}  // extern "C"
