@@ -45,25 +45,15 @@ struct __CFArray final : cf::Object {
 namespace {
 
 const __CFArray* asArray(CFArrayRef a, const char* function) {
-  if (cf::isType(a, cf::kTypeIDArray)) return a;
-  cf::refuse(function, "not a CFArray");
-  return nullptr;
+  return cf::typed<const __CFArray>(a, cf::kTypeIDArray, function);
 }
 
 __CFArray* asMutableArray(CFMutableArrayRef a, const char* function) {
-  if (!asArray(a, function)) return nullptr;
-  if (!a->mutable_) {
-    cf::refuse(function, "the array is immutable");
-    return nullptr;
-  }
-  return a;
+  return cf::typedMutable<__CFArray>(a, cf::kTypeIDArray, function);
 }
 
 bool checkRange(const __CFArray* a, CFRange range, const char* function) {
-  if (cf::rangeInside(range, a->count())) return true;
-  cf::refuse(function, "range {" + std::to_string(range.location) + ", " + std::to_string(range.length) +
-                           "} outside the array of " + std::to_string(a->count()));
-  return false;
+  return cf::checkRange(range, a->count(), "the array", function);
 }
 
 bool checkIndex(const __CFArray* a, CFIndex idx, CFIndex limit, const char* function) {

@@ -53,8 +53,8 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID);
 
 // The information dictionary; never NULL for a bundle.
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle);
-// The localized information dictionary (InfoPlist.strings of the first
-// localization that has one); NULL when there is none.
+// The localized information dictionary: the strings table "InfoPlist",
+// found as the resource InfoPlist.strings is; NULL when there is none.
 CFDictionaryRef CFBundleGetLocalInfoDictionary(CFBundleRef bundle);
 // The localized value when there is one, else the one of the information
 // dictionary.

@@ -144,8 +144,10 @@ CFCharacterSetRef newSet(icu::UnicodeSet members, bool isMutable) {
   return new __CFCharacterSet(std::move(members), isMutable);
 }
 
+// A copy that can change: ICU's own copy of a frozen set stays frozen.
 icu::UnicodeSet thawedCopy(const __CFCharacterSet* s) {
-  icu::UnicodeSet copy(s->set);  // a copy of a frozen set is not frozen
+  icu::UnicodeSet copy;
+  copy.addAll(s->set);
   return copy;
 }
 

@@ -31,15 +31,8 @@ struct __CFData final : cf::Object {
     const auto& o = static_cast<const __CFData&>(other);
     return length() == o.length() && std::equal(ptr(), ptr() + length(), o.ptr());
   }
-  CFHashCode hash() const override {
-    // FNV-1a over at most the first 80 bytes.
-    uint64_t h = 1469598103934665603ULL;
-    for (CFIndex i = 0; i < std::min<CFIndex>(length(), 80); ++i) {
-      h ^= ptr()[i];
-      h *= 1099511628211ULL;
-    }
-    return static_cast<CFHashCode>(h);
-  }
+  // Over at most the first 80 bytes.
+  CFHashCode hash() const override { return cf::hashBytes(ptr(), std::min<CFIndex>(length(), 80)); }
   // "{length = 3, bytes = 0x0a0b0c}"; beyond 64 bytes the rest is elided.
   std::string describe() const override {
     static const char digits[] = "0123456789abcdef";
@@ -64,18 +57,11 @@ struct __CFData final : cf::Object {
 namespace {
 
 const __CFData* asData(CFDataRef d, const char* function) {
-  if (cf::isType(d, cf::kTypeIDData)) return d;
-  cf::refuse(function, "not a CFData");
-  return nullptr;
+  return cf::typed<const __CFData>(d, cf::kTypeIDData, function);
 }
 
 __CFData* asMutableData(CFMutableDataRef d, const char* function) {
-  if (!asData(d, function)) return nullptr;
-  if (!d->mutable_) {
-    cf::refuse(function, "the data is immutable");
-    return nullptr;
-  }
-  return d;
+  return cf::typedMutable<__CFData>(d, cf::kTypeIDData, function);
 }
 
 bool checkBytes(const UInt8* bytes, CFIndex length, const char* function) {
@@ -85,10 +71,7 @@ bool checkBytes(const UInt8* bytes, CFIndex length, const char* function) {
 }
 
 bool checkRange(const __CFData* d, CFRange range, const char* function) {
-  if (cf::rangeInside(range, d->length())) return true;
-  cf::refuse(function, "range {" + std::to_string(range.location) + ", " + std::to_string(range.length) +
-                           "} outside the data of " + std::to_string(d->length()) + " bytes");
-  return false;
+  return cf::checkRange(range, d->length(), "the data", function);
 }
 
 __CFData* makeData(const UInt8* bytes, CFIndex length, bool isMutable, CFIndex capacity, const char* function) {

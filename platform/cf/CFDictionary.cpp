@@ -40,18 +40,11 @@ namespace {
 using Store = cf::HashedTable::Store;
 
 const __CFDictionary* asDictionary(CFDictionaryRef d, const char* function) {
-  if (cf::isType(d, cf::kTypeIDDictionary)) return d;
-  cf::refuse(function, "not a CFDictionary");
-  return nullptr;
+  return cf::typed<const __CFDictionary>(d, cf::kTypeIDDictionary, function);
 }
 
 __CFDictionary* asMutableDictionary(CFMutableDictionaryRef d, const char* function) {
-  if (!asDictionary(d, function)) return nullptr;
-  if (!d->mutable_) {
-    cf::refuse(function, "the dictionary is immutable");
-    return nullptr;
-  }
-  return d;
+  return cf::typedMutable<__CFDictionary>(d, cf::kTypeIDDictionary, function);
 }
 
 __CFDictionary* makeDictionary(cf::ElementCallbacks keys, cf::ElementCallbacks values, bool isMutable,

@@ -26,6 +26,11 @@
 
 #include "platform/cf/Object.h"
 
+namespace cf {
+// A wait of this many seconds, clamped (CFRunLoop.cpp).
+std::chrono::nanoseconds clampedSeconds(double seconds);
+}  // namespace cf
+
 namespace {
 
 using DataRef = cf::Ref<const __CFData>;
@@ -71,13 +76,6 @@ Registry& registry() {
 DataRef copyData(CFDataRef data) {
   if (!data || CFGetTypeID(data) != CFDataGetTypeID()) return {};
   return DataRef::adopt(CFDataCreate(nullptr, CFDataGetBytePtr(data), CFDataGetLength(data)));
-}
-
-std::chrono::nanoseconds clampedSeconds(double seconds) {
-  constexpr double kLongest = 1e9;  // about 30 years: "never" without overflow
-  if (!(seconds > 0)) return std::chrono::nanoseconds(0);
-  if (seconds > kLongest) seconds = kLongest;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
 
 void invalidatePort(__CFMessagePort* port, bool dying);
@@ -363,7 +361,7 @@ SInt32 CFMessagePortSendRequest(CFMessagePortRef remote, SInt32 msgid, CFDataRef
   msg.data = copyData(data);
   if (replyMode) msg.reply = std::make_shared<Reply>();
   const std::shared_ptr<Reply> slot = msg.reply;
-  const auto deadline = std::chrono::steady_clock::now() + clampedSeconds(rcvTimeout);
+  const auto deadline = std::chrono::steady_clock::now() + cf::clampedSeconds(rcvTimeout);
   {
     std::lock_guard<std::mutex> lock(ep->mutex);
     if (!ep->valid || port->invalidated) return kCFMessagePortIsInvalid;

@@ -133,47 +133,41 @@ bool sameAsInteger(double r, int64_t v) {
   return r >= -kTwo63 && r < kTwo63 && static_cast<int64_t>(r) == v;
 }
 
-// Double to float: beyond the float range gives an infinity.
-float narrowToFloat(double v) {
-  constexpr double maxFloat = std::numeric_limits<float>::max();
-  if (v > maxFloat) return std::numeric_limits<float>::infinity();
-  if (v < -maxFloat) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
+// Narrows a double to the floating point type R: beyond the range of a float
+// gives an infinity.
+template <typename R>
+R narrowReal(double v) {
+  if constexpr (sizeof(R) < sizeof(double)) {
+    constexpr double maxFloat = std::numeric_limits<R>::max();
+    if (v > maxFloat) return std::numeric_limits<R>::infinity();
+    if (v < -maxFloat) return -std::numeric_limits<R>::infinity();
+  }
+  return static_cast<R>(v);
+}
+
+// The stored value as the floating point type R.
+template <typename R>
+bool toReal(const __CFNumber& n, void* out) {
+  R r = n.isFloat() ? narrowReal<R>(n.d) : static_cast<R>(n.i);
+  store<R>(out, r);
+  if (!n.isFloat()) return sameAsInteger(r, n.i);
+  return static_cast<double>(r) == n.d || (std::isnan(r) && std::isnan(n.d));
+}
+
+// The stored value as the signed integer type T.
+template <typename T>
+bool toInteger(const __CFNumber& n, void* out) {
+  return n.isFloat() ? realTo<T>(n.d, out) : integerTo<T>(n.i, out);
 }
 
 bool convert(const __CFNumber& n, CFNumberType requested, void* out) {
-  CFNumberType target = canonicalType(requested);
-  if (n.isFloat()) {
-    switch (target) {
-      case kCFNumberSInt8Type: return realTo<int8_t>(n.d, out);
-      case kCFNumberSInt16Type: return realTo<int16_t>(n.d, out);
-      case kCFNumberSInt32Type: return realTo<int32_t>(n.d, out);
-      case kCFNumberSInt64Type: return realTo<int64_t>(n.d, out);
-      case kCFNumberFloat32Type: {
-        float f = narrowToFloat(n.d);
-        store<float>(out, f);
-        return static_cast<double>(f) == n.d || (std::isnan(f) && std::isnan(n.d));
-      }
-      default:
-        store<double>(out, n.d);
-        return true;
-    }
-  }
-  switch (target) {
-    case kCFNumberSInt8Type: return integerTo<int8_t>(n.i, out);
-    case kCFNumberSInt16Type: return integerTo<int16_t>(n.i, out);
-    case kCFNumberSInt32Type: return integerTo<int32_t>(n.i, out);
-    case kCFNumberSInt64Type: return integerTo<int64_t>(n.i, out);
-    case kCFNumberFloat32Type: {
-      float f = static_cast<float>(n.i);
-      store<float>(out, f);
-      return sameAsInteger(f, n.i);
-    }
-    default: {
-      double r = static_cast<double>(n.i);
-      store<double>(out, r);
-      return sameAsInteger(r, n.i);
-    }
+  switch (canonicalType(requested)) {
+    case kCFNumberSInt8Type: return toInteger<int8_t>(n, out);
+    case kCFNumberSInt16Type: return toInteger<int16_t>(n, out);
+    case kCFNumberSInt32Type: return toInteger<int32_t>(n, out);
+    case kCFNumberSInt64Type: return toInteger<int64_t>(n, out);
+    case kCFNumberFloat32Type: return toReal<float>(n, out);
+    default: return toReal<double>(n, out);
   }
 }
 

@@ -547,7 +547,10 @@ class XMLReader {
     if (!root || !isNamed(root, "plist")) return fail(root, "the document element is not <plist>", error);
     xmlNode* top = nullptr;
     for (xmlNode* n = root->children; n; n = n->next) {
-      if (!element(n)) return Ref();
+      if (!element(n)) {
+        error = error_;
+        return Ref();
+      }
       if (n->type != XML_ELEMENT_NODE) continue;
       if (top) return fail(n, "<plist> holds more than one object", error);
       top = n;
@@ -562,7 +565,20 @@ class XMLReader {
   static bool isNamed(const xmlNode* n, const char* name) {
     return xmlStrcmp(n->name, reinterpret_cast<const xmlChar*>(name)) == 0;
   }
-  static long lineOf(const xmlNode* n) { return n ? xmlGetLineNo(n) : 0; }
+  // The line of an element, or of the first character that is not white
+  // space in a text (libxml2 gives the line where the text ends).
+  static long lineOf(const xmlNode* n) {
+    if (!n) return 0;
+    long line = xmlGetLineNo(n);
+    if (n->type == XML_TEXT_NODE && n->content) {
+      std::string_view text = reinterpret_cast<const char*>(n->content);
+      size_t first = 0;
+      while (first < text.size() && isXMLSpace(text[first])) ++first;
+      line -= static_cast<long>(std::count(text.begin() + static_cast<long>(first), text.end(), '\n'));
+      if (n->parent && n->parent->type == XML_ELEMENT_NODE) line = std::max(line, xmlGetLineNo(n->parent));
+    }
+    return line;
+  }
 
   Ref fail(const xmlNode* n, const std::string& message, std::string& error) {
     error = message + " (line " + std::to_string(lineOf(n)) + ")";

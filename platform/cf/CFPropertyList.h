@@ -6,9 +6,12 @@
 // refuses entity declarations and reaches for no file or network; a document
 // that is not well formed, an unknown element, text where an element belongs,
 // a key without a value or given twice, a number or date or base64 text that
-// does not parse, or nesting deeper than 512 levels gives NULL and an error
-// naming the line. The binary reader checks every offset, object reference,
-// size and count against the data, and refuses reference cycles. Integers
+// does not parse, or nesting too deep (256 levels in XML, 512 in the binary
+// form) gives NULL and an error naming the line. The binary reader checks
+// every offset, object reference, size and count against the data, refuses
+// reference cycles, and makes each immutable object once however often it is
+// referred to (mutable containers are made anew for each reference, up to a
+// limit). Integers
 // come back as CFNumbers of kCFNumberSInt32Type when they fit in 32 bits and
 // of kCFNumberSInt64Type otherwise; values beyond the signed 64-bit range are
 // refused.

@@ -52,7 +52,20 @@ ConstantString commonModesString(u"kCFRunLoopCommonModes");
 
 struct Core;
 
+// The default description, followed by the one the context's info gives.
+std::string describeWithInfo(std::string text, CFStringRef (*copyDescription)(const void*), const void* info) {
+  if (!copyDescription) return text;
+  cf::Ref<const __CFString> d = cf::Ref<const __CFString>::adopt(copyDescription(info));
+  if (d) text += " " + cf::stringToUTF8(d.get());
+  return text;
+}
+
 }  // namespace
+
+namespace cf {
+// Also used by the message ports (CFMessagePort.cpp) for their waits.
+std::chrono::nanoseconds clampedSeconds(double seconds);
+}  // namespace cf
 
 struct __CFRunLoopSource final : cf::Object {
   __CFRunLoopSource(CFIndex ord, const CFRunLoopSourceContext& ctx)
@@ -73,12 +86,7 @@ struct __CFRunLoopSource final : cf::Object {
     return context.hash ? context.hash(context.info) : reinterpret_cast<CFHashCode>(context.info);
   }
   std::string describe() const override {
-    std::string text = cf::Object::describe();
-    if (context.copyDescription) {
-      cf::Ref<const __CFString> d = cf::Ref<const __CFString>::adopt(context.copyDescription(context.info));
-      if (d) text += " " + cf::stringToUTF8(d.get());
-    }
-    return text;
+    return describeWithInfo(cf::Object::describe(), context.copyDescription, context.info);
   }
 
   const CFIndex order;
@@ -100,12 +108,7 @@ struct __CFRunLoopTimer final : cf::Object {
     if (context.release && context.info) context.release(context.info);
   }
   std::string describe() const override {
-    std::string text = cf::Object::describe();
-    if (context.copyDescription) {
-      cf::Ref<const __CFString> d = cf::Ref<const __CFString>::adopt(context.copyDescription(context.info));
-      if (d) text += " " + cf::stringToUTF8(d.get());
-    }
-    return text;
+    return describeWithInfo(cf::Object::describe(), context.copyDescription, context.info);
   }
 
   const CFTimeInterval interval;
@@ -184,17 +187,12 @@ Mode& modeFor(Core& core, const std::string& key) {
   return m;
 }
 
-bool sourceAnywhere(const Core& core, const __CFRunLoopSource* source) {
-  if (holds(core.common.sources, source)) return true;
+// True when item is in any mode of core.
+template <typename T>
+bool anywhere(const Core& core, const T* item, std::vector<cf::Ref<T>> Mode::*list) {
+  if (holds(core.common.*list, item)) return true;
   for (const auto& [key, mode] : core.modes)
-    if (holds(mode.sources, source)) return true;
-  return false;
-}
-
-bool timerAnywhere(const Core& core, const __CFRunLoopTimer* timer) {
-  if (holds(core.common.timers, timer)) return true;
-  for (const auto& [key, mode] : core.modes)
-    if (holds(mode.timers, timer)) return true;
+    if (holds(mode.*list, item)) return true;
   return false;
 }
 
@@ -224,15 +222,55 @@ void forgetCore(std::vector<std::weak_ptr<Core>>& list, const Core* core) {
              list.end());
 }
 
-// A source removed from one mode of a loop, waiting for its cancel callout.
-struct Removed {
-  SourceRef source;
+// A source or timer taken out of one mode of a loop, to be released (and,
+// for a source, cancelled) once the loop's lock is given up.
+template <typename T>
+struct Taken {
+  cf::Ref<T> item;
   StringRef mode;
 };
+using Removed = Taken<__CFRunLoopSource>;
+
+template <typename T>
+using ModeList = std::vector<cf::Ref<T>> Mode::*;
+
+// Takes item out of mode, or out of every common mode for
+// kCFRunLoopCommonModes.
+template <typename T>
+void takeFromModes(Core& core, const std::string& key, const T* item, ModeList<T> list,
+                   std::vector<Taken<T>>& out) {
+  std::vector<std::string> keys;
+  if (key == kCommonModesName) {
+    if (!take(core.common.*list, item)) return;
+    keys.assign(core.commonModes.begin(), core.commonModes.end());
+  } else {
+    keys.push_back(key);
+  }
+  for (const auto& k : keys) {
+    auto it = core.modes.find(k);
+    if (it == core.modes.end()) continue;
+    if (cf::Ref<T> r = take(it->second.*list, item)) out.push_back({std::move(r), it->second.name});
+  }
+}
+
+// Takes item out of every mode of core.
+template <typename T>
+void takeEverywhere(Core& core, const T* item, ModeList<T> list, std::vector<Taken<T>>& out) {
+  take(core.common.*list, item);
+  for (auto& [key, mode] : core.modes)
+    if (cf::Ref<T> r = take(mode.*list, item)) out.push_back({std::move(r), mode.name});
+}
+
+template <typename T>
+bool containsIn(const Core& core, const std::string& key, const T* item, ModeList<T> list) {
+  if (key == kCommonModesName) return holds(core.common.*list, item);
+  auto it = core.modes.find(key);
+  return it != core.modes.end() && holds(it->second.*list, item);
+}
 
 void callCancels(CFRunLoopRef rl, const std::vector<Removed>& removed) {
   for (const auto& r : removed) {
-    const CFRunLoopSourceContext& ctx = r.source.get()->context;
+    const CFRunLoopSourceContext& ctx = r.item.get()->context;
     if (ctx.cancel && rl) ctx.cancel(ctx.info, rl, r.mode.get());
   }
 }
@@ -250,15 +288,16 @@ void emptyCore(Core& core, std::vector<Removed>& sources, std::vector<TimerRef>&
   core.common.timers.clear();
 }
 
-std::chrono::nanoseconds clampedSeconds(double seconds) {
-  // About 30 years: far enough to mean "never", near enough not to overflow.
+}  // namespace
+
+// A wait of this many seconds: none for 0, less or NaN; at most about 30
+// years, far enough to mean "never", near enough not to overflow.
+std::chrono::nanoseconds cf::clampedSeconds(double seconds) {
   constexpr double kLongest = 1e9;
   if (!(seconds > 0)) return std::chrono::nanoseconds(0);
   if (seconds > kLongest) seconds = kLongest;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
 }
-
-}  // namespace
 
 struct __CFRunLoop final : cf::Object {
   __CFRunLoop() : cf::Object(cf::kTypeIDRunLoop), core(std::make_shared<Core>()) { core->owner = this; }
@@ -279,8 +318,8 @@ void teardown(__CFRunLoop* rl) {
     emptyCore(*rl->core, sources, timers);
   }
   for (const auto& r : sources) {
-    std::lock_guard<std::mutex> lock(r.source.get()->mutex);
-    forgetCore(r.source.get()->loops, rl->core.get());
+    std::lock_guard<std::mutex> lock(r.item.get()->mutex);
+    forgetCore(r.item.get()->loops, rl->core.get());
   }
   for (const auto& t : timers) {
     std::lock_guard<std::mutex> lock(t.get()->mutex);
@@ -343,8 +382,8 @@ CFTimeInterval nowAbsolute() { return CFAbsoluteTimeGetCurrent(); }
 
 // The steady-clock moment of an absolute time.
 Clock::time_point steadyAt(CFAbsoluteTime date, CFAbsoluteTime now, Clock::time_point steadyNow) {
-  if (std::isnan(date)) return steadyNow + clampedSeconds(1e300);
-  return steadyNow + clampedSeconds(date - now);
+  if (std::isnan(date)) return steadyNow + cf::clampedSeconds(1e300);
+  return steadyNow + cf::clampedSeconds(date - now);
 }
 
 void invalidateTimer(__CFRunLoopTimer* timer) {
@@ -357,13 +396,10 @@ void invalidateTimer(__CFRunLoopTimer* timer) {
     timer->loop.reset();
   }
   if (!core) return;
-  std::vector<TimerRef> released;
-  {
-    std::lock_guard<std::mutex> lock(core->mutex);
-    for (auto& [key, mode] : core->modes)
-      if (TimerRef t = take(mode.timers, timer)) released.push_back(std::move(t));
-    if (TimerRef t = take(core->common.timers, timer)) released.push_back(std::move(t));
-  }
+  std::vector<Taken<__CFRunLoopTimer>> released;
+  std::lock_guard<std::mutex> lock(core->mutex);
+  takeEverywhere(*core, static_cast<const __CFRunLoopTimer*>(timer), &Mode::timers, released);
+  // released goes after the lock; hold keeps the timer itself alive.
 }
 
 // Fires the timers of mode that are due, earliest first.
@@ -452,22 +488,6 @@ void addTimerToMode(Core& core, const std::string& key, __CFRunLoopTimer* timer)
   if (!holds(m.timers, static_cast<const __CFRunLoopTimer*>(timer))) m.timers.push_back(TimerRef::retain(timer));
 }
 
-void removeSourceFromMode(Core& core, const std::string& key, __CFRunLoopSource* source,
-                          std::vector<Removed>& removed) {
-  auto it = core.modes.find(key);
-  if (it == core.modes.end()) return;
-  if (SourceRef r = take(it->second.sources, static_cast<const __CFRunLoopSource*>(source)))
-    removed.push_back({std::move(r), it->second.name});
-}
-
-// Removes source from every mode of core; used by invalidation.
-void removeSourceEverywhere(Core& core, __CFRunLoopSource* source, std::vector<Removed>& removed) {
-  for (auto& [key, mode] : core.modes)
-    if (SourceRef r = take(mode.sources, static_cast<const __CFRunLoopSource*>(source)))
-      removed.push_back({std::move(r), mode.name});
-  take(core.common.sources, static_cast<const __CFRunLoopSource*>(source));
-}
-
 CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& key, CFTimeInterval seconds, bool justOne) {
   Core& core = *rl->core;
   size_t frame;
@@ -478,7 +498,7 @@ CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& key, CFTimeInte
     frame = core.frames.size() - 1;
   }
   const bool poll = !(seconds > 0);
-  const Clock::time_point deadline = Clock::now() + clampedSeconds(seconds);
+  const Clock::time_point deadline = Clock::now() + cf::clampedSeconds(seconds);
   CFRunLoopRunResult result = kCFRunLoopRunTimedOut;
   for (;;) {
     {
@@ -492,22 +512,24 @@ CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& key, CFTimeInte
     fireTimers(rl, key);
     bool handled = serveSources(rl, key, justOne);
 
+    // After a pass: a handled source (when asked), then the time, then a
+    // stop, then an empty mode end the run.
     std::unique_lock<std::mutex> lock(core.mutex);
-    if (core.frames[frame].stopped) {
-      result = kCFRunLoopRunStopped;
-      break;
-    }
     if (handled && justOne) {
       result = kCFRunLoopRunHandledSource;
-      break;
-    }
-    if (modeIsEmpty(core, key)) {
-      result = kCFRunLoopRunFinished;
       break;
     }
     Clock::time_point steadyNow = Clock::now();
     if (poll || steadyNow >= deadline) {
       result = kCFRunLoopRunTimedOut;
+      break;
+    }
+    if (core.frames[frame].stopped) {
+      result = kCFRunLoopRunStopped;
+      break;
+    }
+    if (modeIsEmpty(core, key)) {
+      result = kCFRunLoopRunFinished;
       break;
     }
     if (core.wakePending) continue;
@@ -517,8 +539,12 @@ CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& key, CFTimeInte
     for (const auto& t : core.modes[key].timers)
       if (t.get()->valid) until = std::min(until, steadyAt(t.get()->fireDate, now, steadyNow));
     core.waiting = true;
-    core.wake.wait_until(lock, until, [&] { return core.wakePending || core.frames[frame].stopped; });
+    bool woken = core.wake.wait_until(lock, until, [&] { return core.wakePending || core.frames[frame].stopped; });
     core.waiting = false;
+    if (!woken && Clock::now() >= deadline) {
+      result = kCFRunLoopRunTimedOut;
+      break;
+    }
   }
   std::lock_guard<std::mutex> lock(core.mutex);
   core.frames.pop_back();
@@ -664,7 +690,7 @@ void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
     __CFRunLoop* owner;
     {
       std::lock_guard<std::mutex> lock(core->mutex);
-      removeSourceEverywhere(*core, s, removed);
+      takeEverywhere(*core, static_cast<const __CFRunLoopSource*>(s), &Mode::sources, removed);
       owner = core->owner;
       if (owner) ++core->callers;  // keeps the loop object alive while its cancels run
     }
@@ -716,13 +742,8 @@ void CFRunLoopRemoveSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFStringR
   {
     std::lock_guard<std::mutex> lock(loop->core->mutex);
     Core& core = *loop->core;
-    if (key == kCommonModesName) {
-      if (!take(core.common.sources, static_cast<const __CFRunLoopSource*>(s))) return;
-      for (const auto& m : core.commonModes) removeSourceFromMode(core, m, s, removed);
-    } else {
-      removeSourceFromMode(core, key, s, removed);
-    }
-    stillThere = sourceAnywhere(core, s);
+    takeFromModes(core, key, static_cast<const __CFRunLoopSource*>(s), &Mode::sources, removed);
+    stillThere = anywhere(core, static_cast<const __CFRunLoopSource*>(s), &Mode::sources);
   }
   if (!stillThere) {
     std::lock_guard<std::mutex> lock(s->mutex);
@@ -737,10 +758,7 @@ Boolean CFRunLoopContainsSource(CFRunLoopRef rl, CFRunLoopSourceRef source, CFSt
   if (!loop || !s || !cf::asString(mode)) return false;
   std::string key = modeKey(mode);
   std::lock_guard<std::mutex> lock(loop->core->mutex);
-  const Core& core = *loop->core;
-  if (key == kCommonModesName) return holds(core.common.sources, static_cast<const __CFRunLoopSource*>(s));
-  auto it = core.modes.find(key);
-  return it != core.modes.end() && holds(it->second.sources, static_cast<const __CFRunLoopSource*>(s));
+  return containsIn(*loop->core, key, static_cast<const __CFRunLoopSource*>(s), &Mode::sources);
 }
 
 // ---- timers ----
@@ -833,26 +851,12 @@ void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef 
   if (!loop || !t || !cf::asString(mode)) return;
   TimerRef hold = TimerRef::retain(t);
   std::string key = modeKey(mode);
-  std::vector<TimerRef> released;
+  std::vector<Taken<__CFRunLoopTimer>> released;
   bool stillThere;
   {
     std::lock_guard<std::mutex> lock(loop->core->mutex);
-    Core& core = *loop->core;
-    std::vector<std::string> keys;
-    if (key == kCommonModesName) {
-      if (TimerRef r = take(core.common.timers, static_cast<const __CFRunLoopTimer*>(t)))
-        released.push_back(std::move(r));
-      keys.assign(core.commonModes.begin(), core.commonModes.end());
-    } else {
-      keys.push_back(key);
-    }
-    for (const auto& k : keys) {
-      auto it = core.modes.find(k);
-      if (it == core.modes.end()) continue;
-      if (TimerRef r = take(it->second.timers, static_cast<const __CFRunLoopTimer*>(t)))
-        released.push_back(std::move(r));
-    }
-    stillThere = timerAnywhere(core, t);
+    takeFromModes(*loop->core, key, static_cast<const __CFRunLoopTimer*>(t), &Mode::timers, released);
+    stillThere = anywhere(*loop->core, static_cast<const __CFRunLoopTimer*>(t), &Mode::timers);
   }
   if (!stillThere) {
     std::lock_guard<std::mutex> lock(t->mutex);
@@ -866,10 +870,7 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStrin
   if (!loop || !t || !cf::asString(mode)) return false;
   std::string key = modeKey(mode);
   std::lock_guard<std::mutex> lock(loop->core->mutex);
-  const Core& core = *loop->core;
-  if (key == kCommonModesName) return holds(core.common.timers, static_cast<const __CFRunLoopTimer*>(t));
-  auto it = core.modes.find(key);
-  return it != core.modes.end() && holds(it->second.timers, static_cast<const __CFRunLoopTimer*>(t));
+  return containsIn(*loop->core, key, static_cast<const __CFRunLoopTimer*>(t), &Mode::timers);
 }
 
 }  // extern "C"

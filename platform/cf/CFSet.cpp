@@ -37,19 +37,10 @@ namespace {
 
 using Store = cf::HashedTable::Store;
 
-const __CFSet* asSet(CFSetRef s, const char* function) {
-  if (cf::isType(s, cf::kTypeIDSet)) return s;
-  cf::refuse(function, "not a CFSet");
-  return nullptr;
-}
+const __CFSet* asSet(CFSetRef s, const char* function) { return cf::typed<const __CFSet>(s, cf::kTypeIDSet, function); }
 
 __CFSet* asMutableSet(CFMutableSetRef s, const char* function) {
-  if (!asSet(s, function)) return nullptr;
-  if (!s->mutable_) {
-    cf::refuse(function, "the set is immutable");
-    return nullptr;
-  }
-  return s;
+  return cf::typedMutable<__CFSet>(s, cf::kTypeIDSet, function);
 }
 
 void storeValue(CFMutableSetRef theSet, const void* value, Store how, const char* function) {

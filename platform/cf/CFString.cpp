@@ -113,6 +113,14 @@ std::string stringToUTF8(CFStringRef str) {
 
 CFStringRef newString(std::u16string chars) { return new __CFString(std::move(chars)); }
 
+CFStringRef adoptBuffer(CFStringRef result, const void* buffer, CFAllocatorRef deallocator) {
+  // The contents were copied; the string keeps the caller's buffer only to
+  // free it when the string goes, as the caller handed it over.
+  if (result && buffer && deallocator != kCFAllocatorNull)
+    const_cast<__CFString*>(result)->adoptedBuffer.reset(const_cast<void*>(buffer));
+  return result;
+}
+
 __CFString* mutableString(CFMutableStringRef ref, const char* caller) {
   if (!asString(ref)) {
     std::fprintf(stderr, "%s: not a string\n", caller);
@@ -382,11 +390,7 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar* chars, C
 
 CFStringRef CFStringCreateWithCharactersNoCopy(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars,
                                                CFAllocatorRef contentsDeallocator) {
-  CFStringRef result = CFStringCreateWithCharacters(alloc, chars, numChars);
-  // The characters are copied; the caller's buffer is freed with the string.
-  if (result && contentsDeallocator != kCFAllocatorNull)
-    const_cast<__CFString*>(result)->adoptedBuffer.reset(const_cast<UniChar*>(chars));
-  return result;
+  return cf::adoptBuffer(CFStringCreateWithCharacters(alloc, chars, numChars), chars, contentsDeallocator);
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef str) {

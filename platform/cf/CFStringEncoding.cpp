@@ -147,13 +147,21 @@ bool decodeWithICU(const UInt8* bytes, size_t length, const char* name, std::u16
   if (length > static_cast<size_t>(INT32_MAX / 2)) return false;
   Converter c(name);
   if (!c.cnv) return false;
-  out.resize(length * 2 + 1);
-  UErrorCode err = U_ZERO_ERROR;
-  int32_t n = ucnv_toUChars(c.cnv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
-                            reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), &err);
-  if (U_FAILURE(err) || n < 0 || static_cast<size_t>(n) > out.size()) return false;
-  out.resize(n);
-  return true;
+  size_t capacity = length * 2 + 1;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out.resize(capacity);
+    UErrorCode err = U_ZERO_ERROR;
+    int32_t n = ucnv_toUChars(c.cnv, reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()),
+                              reinterpret_cast<const char*>(bytes), static_cast<int32_t>(length), &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR && n > 0) {
+      capacity = static_cast<size_t>(n) + 1;  // measured: once more with room enough
+      continue;
+    }
+    if (U_FAILURE(err) || n < 0 || static_cast<size_t>(n) > out.size()) return false;
+    out.resize(n);
+    return true;
+  }
+  return false;
 }
 
 // The bytes of one character (code point cp, taking the units given) in the
@@ -303,12 +311,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* cStr, CFString
 
 CFStringRef CFStringCreateWithCStringNoCopy(CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding,
                                             CFAllocatorRef contentsDeallocator) {
-  CFStringRef result = CFStringCreateWithCString(alloc, cStr, encoding);
-  // The contents are copied; the string keeps the caller's buffer only to
-  // free it when the string goes, as the caller handed it over.
-  if (result && contentsDeallocator != kCFAllocatorNull)
-    const_cast<__CFString*>(result)->adoptedBuffer.reset(const_cast<char*>(cStr));
-  return result;
+  return cf::adoptBuffer(CFStringCreateWithCString(alloc, cStr, encoding), cStr, contentsDeallocator);
 }
 
 CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStr255Param pStr, CFStringEncoding encoding) {

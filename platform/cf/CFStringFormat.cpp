@@ -63,7 +63,7 @@ struct Parsed {
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Reads decimal digits at i, clamped to limit.
+// Reads decimal digits at i; a number above limit reads as limit + 1.
 int readNumber(std::u16string_view f, size_t& i, int limit) {
   int64_t v = 0;
   while (i < f.size() && isAsciiDigit(f[i])) {
@@ -83,6 +83,13 @@ int readPosition(std::u16string_view f, size_t& i) {
     return n;
   }
   return 0;
+}
+
+// A width or precision, clamped to kMaxField.
+int field(int n) {
+  if (n <= kMaxField) return n;
+  std::fprintf(stderr, "CFString format: a width or precision above %d is taken as %d\n", kMaxField, kMaxField);
+  return kMaxField;
 }
 
 bool isConversionChar(char16_t c) {
@@ -124,7 +131,7 @@ Parsed parseFormat(std::u16string_view f) {
       c.widthArg = readPosition(f, j);
       c.widthArg = position(c.widthArg);
     } else if (j < f.size() && isAsciiDigit(f[j])) {
-      c.width = readNumber(f, j, kMaxField);
+      c.width = field(readNumber(f, j, kMaxField));
     }
     if (j < f.size() && f[j] == u'.') {
       ++j;
@@ -133,7 +140,7 @@ Parsed parseFormat(std::u16string_view f) {
         c.precisionArg = readPosition(f, j);
         c.precisionArg = position(c.precisionArg);
       } else {
-        c.precision = readNumber(f, j, kMaxField);
+        c.precision = field(readNumber(f, j, kMaxField));
       }
     }
     auto at = [&](size_t k) { return k < f.size() ? f[k] : u'\0'; };
@@ -151,7 +158,8 @@ Parsed parseFormat(std::u16string_view f) {
       // Not a conversion this engine knows (or the text ends): print it as
       // it stands.
       size_t end = j < f.size() ? j + 1 : f.size();
-      std::fprintf(stderr, "CFString format: unknown conversion \"%s\"\n",
+      std::fprintf(stderr, "CFString format: %s \"%s\"\n",
+                   j < f.size() ? "unknown conversion" : "the format ends inside a conversion",
                    utf16ToUTF8(std::u16string(f.substr(percent, end - percent))).c_str());
       literal(percent, end);
       i = end;
@@ -201,23 +209,26 @@ struct Printer {
     return static_cast<int64_t>(v);
   }
 
+  // The * width and precision; a negative width left-aligns, a negative
+  // precision counts as none.
   void resolveFields(Conversion& c) {
+    auto clamped = [](int64_t v) { return field(static_cast<int>(v > kMaxField ? kMaxField + 1 : v)); };
     if (c.widthArg) {
       const FormatArg& w = arg(c.widthArg);
       if (isInteger(w)) {
         int64_t v = integerValue(w);
         if (v < 0) {
           c.left = true;
-          v = -v;
+          v = v < -kMaxField ? kMaxField + 1 : -v;
         }
-        c.width = static_cast<int>(v > kMaxField ? kMaxField : v);
+        c.width = clamped(v);
       }
     }
     if (c.precisionArg) {
       const FormatArg& p = arg(c.precisionArg);
       if (isInteger(p)) {
         int64_t v = integerValue(p);
-        c.precision = v < 0 ? -1 : static_cast<int>(v > kMaxField ? kMaxField : v);
+        c.precision = v < 0 ? -1 : clamped(v);
       }
     }
   }
@@ -281,13 +292,19 @@ struct Printer {
     }
   }
 
+  // A long double prints as one; every other number as a double (so %a
+  // shows a double's digits whatever the length modifier says).
   void floating(Conversion c, const FormatArg& a) {
     if (!isInteger(a) && !isFloating(a)) return;
-    const char tail[] = {'L', c.conv, '\0'};
-    long double v = a.kind == FormatArg::Kind::LongDouble ? a.ld
-                    : a.kind == FormatArg::Kind::Double   ? static_cast<long double>(a.d)
-                    : a.kind == FormatArg::Kind::Signed   ? static_cast<long double>(a.i)
-                                                          : static_cast<long double>(a.u);
+    if (a.kind == FormatArg::Kind::LongDouble) {
+      const char tail[] = {'L', c.conv, '\0'};
+      printC(c, tail, a.ld);
+      return;
+    }
+    const char tail[] = {c.conv, '\0'};
+    double v = a.kind == FormatArg::Kind::Double   ? a.d
+               : a.kind == FormatArg::Kind::Signed ? static_cast<double>(a.i)
+                                                   : static_cast<double>(a.u);
     printC(c, tail, v);
   }
 

@@ -15,14 +15,7 @@ using UUIDBytes = std::array<UInt8, 16>;
 struct __CFUUID final : cf::Object {
   explicit __CFUUID(const UUIDBytes& b) : cf::Object(cf::kTypeIDUUID), bytes(b) {}
   bool equals(const cf::Object& other) const override { return bytes == static_cast<const __CFUUID&>(other).bytes; }
-  CFHashCode hash() const override {
-    uint64_t h = 1469598103934665603ULL;  // FNV-1a
-    for (UInt8 b : bytes) {
-      h ^= b;
-      h *= 1099511628211ULL;
-    }
-    return static_cast<CFHashCode>(h);
-  }
+  CFHashCode hash() const override { return cf::hashBytes(bytes.data(), bytes.size()); }
   // The upper-case 8-4-4-4-12 form.
   std::string describe() const override {
     static const char digits[] = "0123456789ABCDEF";
@@ -47,9 +40,7 @@ std::map<UUIDBytes, std::unique_ptr<__CFUUID>>& constants() {
 }
 
 const __CFUUID* asUUID(CFUUIDRef u, const char* function) {
-  if (cf::isType(u, cf::kTypeIDUUID)) return u;
-  cf::refuse(function, "not a CFUUID");
-  return nullptr;
+  return cf::typed<const __CFUUID>(u, cf::kTypeIDUUID, function);
 }
 
 int hexValue(char c) {

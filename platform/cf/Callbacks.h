@@ -7,7 +7,10 @@
 //   pointer identity and pointer hashing.
 // - HashedTable: the storage of dictionaries and sets: entries in insertion
 //   order, found through the key callbacks' hash and equal.
-// - refuse(), rangeInside(), compareDoubles(): argument checks and ordering.
+// - refuse(), checkRange(), typed(), typedMutable(): argument checks that
+//   refuse with a line on standard error.
+// - compareDoubles(), hashDouble(), hashBytes(), mixHash(): ordering and
+//   hashing.
 #pragma once
 
 #include <cmath>
@@ -34,6 +37,43 @@ inline void refuse(const char* function, const std::string& what) {
 inline bool rangeInside(CFRange range, CFIndex count) {
   return range.location >= 0 && range.length >= 0 &&
          static_cast<int64_t>(range.location) + range.length <= count;
+}
+
+// Refuses a range outside [0, count) of the named object (e.g. "the array").
+inline bool checkRange(CFRange range, CFIndex count, const char* what, const char* function) {
+  if (rangeInside(range, count)) return true;
+  refuse(function, "range {" + std::to_string(range.location) + ", " + std::to_string(range.length) + "} outside " +
+                       what + " of " + std::to_string(count));
+  return false;
+}
+
+// The object as a T when it has the given type; anything else is refused.
+template <typename T>
+T* typed(const void* ref, CFTypeID type, const char* function) {
+  if (isType(ref, type)) return const_cast<T*>(static_cast<const T*>(asObject(ref)));
+  refuse(function, std::string("not a ") + typeName(type));
+  return nullptr;
+}
+
+// As typed(), also refusing an immutable object (T has a mutable_ flag).
+template <typename T>
+T* typedMutable(const void* ref, CFTypeID type, const char* function) {
+  T* obj = typed<T>(ref, type, function);
+  if (obj && !obj->mutable_) {
+    refuse(function, std::string("immutable ") + typeName(type));
+    return nullptr;
+  }
+  return obj;
+}
+
+// FNV-1a over a byte run.
+inline CFHashCode hashBytes(const UInt8* bytes, size_t length) {
+  uint64_t h = 1469598103934665603ULL;
+  for (size_t i = 0; i < length; ++i) {
+    h ^= bytes[i];
+    h *= 1099511628211ULL;
+  }
+  return static_cast<CFHashCode>(h);
 }
 
 // A total order on doubles: NaN equals NaN and follows every other value;

@@ -57,6 +57,9 @@ locale_t cNumericLocale();
 
 // A new immutable string with these units; the caller owns it.
 CFStringRef newString(std::u16string chars);
+// For the NoCopy creators: result (a new string, or NULL) takes over the
+// caller's buffer unless deallocator is kCFAllocatorNull. Returns result.
+CFStringRef adoptBuffer(CFStringRef result, const void* buffer, CFAllocatorRef deallocator);
 // The mutable string behind ref, or NULL (with a line on standard error
 // naming the caller) when ref is not a mutable string.
 __CFString* mutableString(CFMutableStringRef ref, const char* caller);

@@ -12,9 +12,10 @@
 // - popup button: the 1-based selected item of its menu; the maximum is the
 //   menu's item count and follows the menu as items come and go.
 // - tabs: the 1-based chosen tab; the maximum is the tab count.
-// - little arrows: a click on the up or down part steps the value by the
-//   increment ('incr', default 1), within the range, and calls the action
-//   procedure.
+// - little arrows: a click on the up or down part calls the action
+//   procedure with the part, which does the stepping; without an action
+//   procedure the arrows step their value by the increment ('incr',
+//   default 1) within the range themselves.
 // - slider: the value; with live tracking the action procedure runs at each
 //   value change while tracking.
 // - disclosure triangle: 0 closed, 1 open; a click toggles it.

@@ -189,10 +189,10 @@ OSStatus GetControlFeatures(ControlRef inControl, UInt32* outFeatures);
 WindowRef GetControlOwner(ControlRef inControl);
 
 // The tree. Embedding moves a control (with everything inside it) into a
-// container of the same or another window, keeping its window-relative
-// bounds when the window stays and its superview-relative frame when it
-// changes; the container must support embedding. Sub-control indexes are
-// 1-based.
+// container of the same or another window, keeping its bounds relative to
+// the window's content (in a compositing window: its frame relative to the
+// new superview); the container must support embedding. Sub-control
+// indexes are 1-based.
 OSStatus GetRootControl(WindowRef inWindow, ControlRef* outControl);
 OSStatus CreateRootControl(WindowRef inWindow, ControlRef* outControl);
 OSStatus EmbedControl(ControlRef inControl, ControlRef inContainer);

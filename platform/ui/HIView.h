@@ -31,8 +31,9 @@ OSStatus HIViewSetCommandID(HIViewRef inView, UInt32 inCommandID);
 OSStatus HIViewGetKind(HIViewRef inView, HIViewKind* outViewKind);
 
 // The tree. Adding moves the view (with its subviews) from wherever it was,
-// keeping its frame relative to the new superview; the new superview must
-// support embedding.
+// as EmbedControl does: it keeps its bounds relative to the window's content
+// (in a compositing window, its frame relative to the new superview); the
+// new superview must support embedding.
 OSStatus HIViewAddSubview(HIViewRef inParent, HIViewRef inNewChild);
 OSStatus HIViewRemoveFromSuperview(HIViewRef inView);
 HIViewRef HIViewGetSuperview(HIViewRef inView);

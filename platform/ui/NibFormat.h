@@ -89,11 +89,23 @@
 //     searchfield, combobox, databrowser, scrollview (horizontal, vertical:
 //     bool, default true), clock (clock: hourminute | hourminutesecond |
 //     monthdayyear | monthyear, default hourminute).
-//   size (system | small | mini, default system) applies to every kind that
-//     draws text or a control part; image names a resource of the bundle.
+//   size (system | small | mini, default system: the control's font, and
+//     the tab size of tabs) applies to pushbutton, bevelbutton, checkbox,
+//     radiobutton, popupbutton, statictext, edittext, littlearrows, slider,
+//     tabs, groupbox, progress, chasingarrows, disclosure, searchfield,
+//     combobox and clock. image names a resource of the bundle.
 //   value, minimum and maximum apply to the kinds that hold a value:
 //     userpane, pushbutton, bevelbutton, checkbox, radiobutton, radiogroup,
 //     popupbutton, littlearrows, slider, tabs, progress, disclosure.
+//     littlearrows, slider and progress without them start at 0 within
+//     0 to 100; the other kinds keep the toolkit's defaults.
+//   Made by CreateWindowFromNib: an edittext is single-line unless
+//   multiline; a searchfield has a cancel button and its text; a disclosure
+//   triangle draws its title when it has one. combobox, databrowser,
+//   scrollview and clock are not made by the toolkit yet: a user pane with
+//   the control's ID, command, bounds, title, properties and children
+//   stands in their place, with a line on standard error. image is read but
+//   not shown yet (a line on standard error says so).
 //
 // <property> creator, tag (four-char, required; one per creator and tag on a
 //            control), type (required: string, int32, uint32, bool, float,
@@ -182,7 +194,7 @@ struct ColumnDesc {
   int line = 0;
 };
 
-enum class ControlKind {
+enum class Kind {
   UserPane,
   PushButton,
   BevelButton,
@@ -210,7 +222,7 @@ enum class ControlKind {
 };
 
 // The kind's name in nib files ("pushbutton").
-const char* kindName(ControlKind kind);
+const char* kindName(Kind kind);
 // A four-char code for messages: 'VPDE', with ? for unprintable bytes.
 std::string fourCharText(OSType code);
 
@@ -219,7 +231,7 @@ enum class BevelBehavior { Push, Toggle, Sticky };
 enum class ClockType { HourMinute, HourMinuteSecond, MonthDayYear, MonthYear };
 
 struct ControlDesc {
-  ControlKind kind = ControlKind::UserPane;
+  Kind kind = Kind::UserPane;
   OSType signature = 0;
   SInt32 id = 0;
   OSType commandID = 0;
@@ -254,7 +266,7 @@ struct ControlDesc {
   int line = 0;
 };
 
-enum class WindowClass { Document, Plain, Alert, MovableAlert, Modal, MovableModal, Floating, Utility, Sheet, Toolbar };
+enum class WindowType { Document, Plain, Alert, MovableAlert, Modal, MovableModal, Floating, Utility, Sheet, Toolbar };
 
 // Window attribute bits of WindowDesc::attributes; the values are the
 // toolkit's window attribute bits.
@@ -283,7 +295,7 @@ struct WindowDesc {
   std::string name;
   std::string title;
   Bounds bounds;  // content region, global coordinates
-  WindowClass windowClass = WindowClass::Document;
+  WindowType windowClass = WindowType::Document;
   UInt32 attributes = 0;  // WindowAttribute bits
   std::vector<ControlDesc> controls;
   int line = 0;

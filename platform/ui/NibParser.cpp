@@ -26,35 +26,34 @@ constexpr size_t kMaxNibBytes = 16u << 20;
 constexpr int kMaxControlDepth = 64;
 
 struct KindInfo {
-  ControlKind kind;
+  Kind kind;
   const char* name;
 };
 
 constexpr KindInfo kKinds[] = {
-    {ControlKind::UserPane, "userpane"},       {ControlKind::PushButton, "pushbutton"},
-    {ControlKind::BevelButton, "bevelbutton"}, {ControlKind::CheckBox, "checkbox"},
-    {ControlKind::RadioButton, "radiobutton"}, {ControlKind::RadioGroup, "radiogroup"},
-    {ControlKind::PopupButton, "popupbutton"}, {ControlKind::StaticText, "statictext"},
-    {ControlKind::EditText, "edittext"},       {ControlKind::LittleArrows, "littlearrows"},
-    {ControlKind::Slider, "slider"},           {ControlKind::Tabs, "tabs"},
-    {ControlKind::GroupBox, "groupbox"},       {ControlKind::Separator, "separator"},
-    {ControlKind::ImageWell, "imagewell"},     {ControlKind::ImageView, "imageview"},
-    {ControlKind::Progress, "progress"},       {ControlKind::ChasingArrows, "chasingarrows"},
-    {ControlKind::Disclosure, "disclosure"},   {ControlKind::SearchField, "searchfield"},
-    {ControlKind::ComboBox, "combobox"},       {ControlKind::DataBrowser, "databrowser"},
-    {ControlKind::ScrollView, "scrollview"},   {ControlKind::Clock, "clock"},
+    {Kind::UserPane, "userpane"},       {Kind::PushButton, "pushbutton"},
+    {Kind::BevelButton, "bevelbutton"}, {Kind::CheckBox, "checkbox"},
+    {Kind::RadioButton, "radiobutton"}, {Kind::RadioGroup, "radiogroup"},
+    {Kind::PopupButton, "popupbutton"}, {Kind::StaticText, "statictext"},
+    {Kind::EditText, "edittext"},       {Kind::LittleArrows, "littlearrows"},
+    {Kind::Slider, "slider"},           {Kind::Tabs, "tabs"},
+    {Kind::GroupBox, "groupbox"},       {Kind::Separator, "separator"},
+    {Kind::ImageWell, "imagewell"},     {Kind::ImageView, "imageview"},
+    {Kind::Progress, "progress"},       {Kind::ChasingArrows, "chasingarrows"},
+    {Kind::Disclosure, "disclosure"},   {Kind::SearchField, "searchfield"},
+    {Kind::ComboBox, "combobox"},       {Kind::DataBrowser, "databrowser"},
+    {Kind::ScrollView, "scrollview"},   {Kind::Clock, "clock"},
 };
 
 // A set of control kinds, one bit per kind.
 using KindMask = uint32_t;
-constexpr KindMask bit(ControlKind k) { return KindMask{1} << static_cast<int>(k); }
+constexpr KindMask bit(Kind k) { return KindMask{1} << static_cast<int>(k); }
 template <typename... K>
 constexpr KindMask kinds(K... k) {
   return (bit(k) | ...);
 }
-constexpr KindMask kAllKinds = ~KindMask{0};
 
-using CK = ControlKind;
+using CK = Kind;
 constexpr KindMask kValueKinds =
     kinds(CK::UserPane, CK::PushButton, CK::BevelButton, CK::CheckBox, CK::RadioButton, CK::RadioGroup,
           CK::PopupButton, CK::LittleArrows, CK::Slider, CK::Tabs, CK::Progress, CK::Disclosure);
@@ -87,12 +86,12 @@ constexpr NamedValue<ColumnType> kColumnTypes[] = {
     {"text", ColumnType::Text},         {"icontext", ColumnType::IconAndText}, {"icon", ColumnType::Icon},
     {"checkbox", ColumnType::CheckBox}, {"popup", ColumnType::Popup},          {"progress", ColumnType::Progress},
     {"date", ColumnType::Date}};
-constexpr NamedValue<WindowClass> kWindowClasses[] = {
-    {"document", WindowClass::Document},         {"plain", WindowClass::Plain},
-    {"alert", WindowClass::Alert},               {"movablealert", WindowClass::MovableAlert},
-    {"modal", WindowClass::Modal},               {"movablemodal", WindowClass::MovableModal},
-    {"floating", WindowClass::Floating},         {"utility", WindowClass::Utility},
-    {"sheet", WindowClass::Sheet},               {"toolbar", WindowClass::Toolbar}};
+constexpr NamedValue<WindowType> kWindowClasses[] = {
+    {"document", WindowType::Document},         {"plain", WindowType::Plain},
+    {"alert", WindowType::Alert},               {"movablealert", WindowType::MovableAlert},
+    {"modal", WindowType::Modal},               {"movablemodal", WindowType::MovableModal},
+    {"floating", WindowType::Floating},         {"utility", WindowType::Utility},
+    {"sheet", WindowType::Sheet},               {"toolbar", WindowType::Toolbar}};
 constexpr NamedValue<UInt32> kWindowAttributes[] = {
     {"closebox", kAttrCloseBox},
     {"collapsebox", kAttrCollapseBox},
@@ -725,7 +724,7 @@ std::string fourCharText(OSType code) {
   return s + "'";
 }
 
-const char* kindName(ControlKind kind) {
+const char* kindName(Kind kind) {
   for (const auto& k : kKinds) {
     if (k.kind == kind) return k.name;
   }

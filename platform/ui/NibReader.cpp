@@ -73,18 +73,18 @@ std::shared_ptr<OpaqueIBNibRef> findNib(IBNibRef ref) {
 
 StringRef makeString(const std::string& utf8) { return StringRef::adopt(cf::createStringFromUTF8(utf8)); }
 
-WindowClass toolkitClass(nib::WindowClass c) {
+WindowClass toolkitClass(nib::WindowType c) {
   switch (c) {
-    case nib::WindowClass::Document: return kDocumentWindowClass;
-    case nib::WindowClass::Plain: return kPlainWindowClass;
-    case nib::WindowClass::Alert: return kAlertWindowClass;
-    case nib::WindowClass::MovableAlert: return kMovableAlertWindowClass;
-    case nib::WindowClass::Modal: return kModalWindowClass;
-    case nib::WindowClass::MovableModal: return kMovableModalWindowClass;
-    case nib::WindowClass::Floating: return kFloatingWindowClass;
-    case nib::WindowClass::Utility: return kUtilityWindowClass;
-    case nib::WindowClass::Sheet: return kSheetWindowClass;
-    case nib::WindowClass::Toolbar: return kToolbarWindowClass;
+    case nib::WindowType::Document: return kDocumentWindowClass;
+    case nib::WindowType::Plain: return kPlainWindowClass;
+    case nib::WindowType::Alert: return kAlertWindowClass;
+    case nib::WindowType::MovableAlert: return kMovableAlertWindowClass;
+    case nib::WindowType::Modal: return kModalWindowClass;
+    case nib::WindowType::MovableModal: return kMovableModalWindowClass;
+    case nib::WindowType::Floating: return kFloatingWindowClass;
+    case nib::WindowType::Utility: return kUtilityWindowClass;
+    case nib::WindowType::Sheet: return kSheetWindowClass;
+    case nib::WindowType::Toolbar: return kToolbarWindowClass;
   }
   return kDocumentWindowClass;
 }
@@ -183,7 +183,7 @@ class WindowBuilder {
       style.font = c.size == nib::ControlSize::Small ? kControlFontSmallSystemFont : kControlFontMiniSystemFont;
       if ((err = SetControlFontStyle(ctl, &style)) != noErr) return failed(c, "the size", err);
     }
-    if (c.kind == nib::ControlKind::EditText) {
+    if (c.kind == nib::Kind::EditText) {
       Boolean singleLine = !c.multiline;
       err = SetControlData(ctl, 0, kControlEditTextSingleLineTag, sizeof singleLine, &singleLine);
       if (err != noErr) return failed(c, "the line mode", err);
@@ -191,7 +191,7 @@ class WindowBuilder {
     if (c.menu) {
       MenuRef menu = nullptr;
       if ((err = buildMenu(*c.menu, &menu)) != noErr) return failed(c, "the menu", err);
-      ResType tag = c.kind == nib::ControlKind::BevelButton ? ResType{kControlBevelButtonMenuRefTag}
+      ResType tag = c.kind == nib::Kind::BevelButton ? ResType{kControlBevelButtonMenuRefTag}
                                                              : ResType{kControlPopupButtonMenuRefTag};
       err = SetControlData(ctl, 0, tag, sizeof menu, &menu);
       ReleaseMenu(menu);  // the control holds its own reference
@@ -230,7 +230,7 @@ class WindowBuilder {
   // parent (NULL: the window's content). *titleTaken tells whether the
   // creation already set c.title.
   OSStatus create(const nib::ControlDesc& c, ControlRef parent, ControlRef* out, bool* titleTaken) {
-    using K = nib::ControlKind;
+    using K = nib::Kind;
     const Rect r = toRect(c.bounds);
     const StringRef title = makeString(c.title);
     const CFStringRef t = title.get();

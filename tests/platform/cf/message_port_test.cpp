@@ -299,6 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, MessagePortWaiting,
 std::atomic<int> freedPortInvalidations{0};
 
 TEST(MessagePortThreads, PortInARunLoopOutlivesItsCreatorUntilTheThreadEnds) {
+  freedPortInvalidations = 0;
   Name name(uniqueName("released"));
   std::promise<CFRunLoopRef> ready;
   auto loopReady = ready.get_future();

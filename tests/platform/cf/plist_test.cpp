@@ -69,14 +69,21 @@ const char kHeader[] =
 
 std::string document(const std::string& body) { return std::string(kHeader) + body + "</plist>\n"; }
 
-// ---- Round trips ----
+// A named case of the parameterised tests.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
 
-struct RoundTripCase {
+// A test case that makes a property list.
+struct ObjectCase {
   const char* name;
   std::function<Obj()> make;
 };
 
-class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+// ---- Round trips ----
+
+class RoundTrip : public ::testing::TestWithParam<ObjectCase> {};
 
 TEST_P(RoundTrip, WrittenXMLReadsBackEqual) {
   Obj original = GetParam().make();
@@ -95,34 +102,34 @@ TEST_P(RoundTrip, WrittenXMLReadsBackEqual) {
 INSTANTIATE_TEST_SUITE_P(
     Types, RoundTrip,
     ::testing::Values(
-        RoundTripCase{"MarkupCharacters", [] { return s("a & b < c > d ' e \" f &amp; <![CDATA[x]]>"); }},
-        RoundTripCase{"WhiteSpace", [] { return s("\ttab\nnew line\r\nCRLF\rCR  two spaces "); }},
-        RoundTripCase{"OnlySpaces", [] { return s("   "); }},
-        RoundTripCase{"NonASCII", [] { return s("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"); }},
-        RoundTripCase{"EmptyString", [] { return s(""); }},
-        RoundTripCase{"EmptyDictionary", [] { return dict({}); }},
-        RoundTripCase{"EmptyArray", [] { return array({}); }},
-        RoundTripCase{"Integers",
+        ObjectCase{"MarkupCharacters", [] { return s("a & b < c > d ' e \" f &amp; <![CDATA[x]]>"); }},
+        ObjectCase{"WhiteSpace", [] { return s("\ttab\nnew line\r\nCRLF\rCR  two spaces "); }},
+        ObjectCase{"OnlySpaces", [] { return s("   "); }},
+        ObjectCase{"NonASCII", [] { return s("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"); }},
+        ObjectCase{"EmptyString", [] { return s(""); }},
+        ObjectCase{"EmptyDictionary", [] { return dict({}); }},
+        ObjectCase{"EmptyArray", [] { return array({}); }},
+        ObjectCase{"Integers",
                       [] {
                         return array({i64(0), i64(-1), i64(INT32_MAX), i64(INT32_MIN), i64(int64_t(INT32_MAX) + 1),
                                       i64(INT64_MAX), i64(INT64_MIN)});
                       }},
-        RoundTripCase{"Reals",
+        ObjectCase{"Reals",
                       [] {
                         return array({f64(0.1), f64(-2.5e-300), f64(1e300), f64(3.0), f64(-0.0),
                                       f64(std::numeric_limits<double>::infinity()),
                                       f64(-std::numeric_limits<double>::infinity()),
                                       f64(std::numeric_limits<double>::denorm_min())});
                       }},
-        RoundTripCase{"NaN", [] { return f64(std::nan("")); }},
-        RoundTripCase{"Booleans", [] { return array({Obj::retain(kCFBooleanTrue), Obj::retain(kCFBooleanFalse)}); }},
-        RoundTripCase{"Dates", [] { return array({date(0), date(820064883), date(-31622401), date(-3.0e10)}); }},
-        RoundTripCase{"Data",
+        ObjectCase{"NaN", [] { return f64(std::nan("")); }},
+        ObjectCase{"Booleans", [] { return array({Obj::retain(kCFBooleanTrue), Obj::retain(kCFBooleanFalse)}); }},
+        ObjectCase{"Dates", [] { return array({date(0), date(820064883), date(-31622401), date(-3.0e10)}); }},
+        ObjectCase{"Data",
                       [] {
                         return array({bytes(""), bytes("a"), bytes("ab"), bytes("abc"),
                                       bytes(std::string("\0\xFF\x10", 3)), bytes(std::string(200, '\x7F'))});
                       }},
-        RoundTripCase{"Nested",
+        ObjectCase{"Nested",
                       [] {
                         return dict({{"Stocks", array({dict({{"Name", s("A4 <80g>")},
                                                               {"Weight", i64(80)},
@@ -132,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"", s("empty key")},
                                      {"\xE6\x97\xA5", f64(1.5)}});
                       }}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+    caseName<ObjectCase>);
 
 TEST(PlistWrite, StandardFormWithSortedKeysAndTabs) {
   Obj plist = dict({{"b", array({i64(1), f64(2.5)})},
@@ -173,7 +180,7 @@ TEST(PlistWrite, StandardFormWithSortedKeysAndTabs) {
 }
 
 TEST(PlistWrite, LongDataIsWrittenInLines) {
-  Obj xml = writeXML(bytes(std::string(120, 'x')));
+  Obj xml = writeXML(bytes(std::string(120, 'x')).get());
   std::string t = text(static_cast<CFDataRef>(xml.get()));
   size_t open = t.find("<data>\n"), close = t.find("</data>");
   ASSERT_NE(open, std::string::npos);
@@ -189,12 +196,7 @@ TEST(PlistWrite, LongDataIsWrittenInLines) {
 
 // ---- Refusals ----
 
-struct RefusalCase {
-  const char* name;
-  std::function<Obj()> make;
-};
-
-class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+class Refusal : public ::testing::TestWithParam<ObjectCase> {};
 
 TEST_P(Refusal, WriterAnswersNull) {
   Obj plist = GetParam().make();
@@ -209,27 +211,27 @@ TEST_P(Refusal, WriterAnswersNull) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
     ::testing::Values(
-        RefusalCase{"ControlCharacter", [] { return s("a\x01" "b"); }},
-        RefusalCase{"NulCharacter", [] { return chars(std::u16string(u"a\0b", 3)); }},
-        RefusalCase{"ControlCharacterInKey", [] { return dict({{"bad\x1F", s("v")}}); }},
-        RefusalCase{"ControlCharacterDeepInside", [] { return dict({{"k", array({s("ok"), s("esc\x1B")})}}); }},
-        RefusalCase{"NonCharacterFFFE", [] { return chars(u"x\uFFFE"); }},
-        RefusalCase{"NonCharacterFFFF", [] { return chars(u"\uFFFF"); }},
-        RefusalCase{"LoneHighSurrogate", [] { return chars(std::u16string(1, char16_t(0xD83D)) + u"x"); }},
-        RefusalCase{"LoneLowSurrogate", [] { return chars(std::u16string(1, char16_t(0xDE00))); }},
-        RefusalCase{"URLInside",
+        ObjectCase{"ControlCharacter", [] { return s("a\x01" "b"); }},
+        ObjectCase{"NulCharacter", [] { return chars(std::u16string(u"a\0b", 3)); }},
+        ObjectCase{"ControlCharacterInKey", [] { return dict({{"bad\x1F", s("v")}}); }},
+        ObjectCase{"ControlCharacterDeepInside", [] { return dict({{"k", array({s("ok"), s("esc\x1B")})}}); }},
+        ObjectCase{"NonCharacterFFFE", [] { return chars(u"x\uFFFE"); }},
+        ObjectCase{"NonCharacterFFFF", [] { return chars(u"\uFFFF"); }},
+        ObjectCase{"LoneHighSurrogate", [] { return chars(std::u16string(1, char16_t(0xD83D)) + u"x"); }},
+        ObjectCase{"LoneLowSurrogate", [] { return chars(std::u16string(1, char16_t(0xDE00))); }},
+        ObjectCase{"URLInside",
                     [] {
                       return array({Obj::adopt(CFURLCreateWithString(nullptr, CFSTR("file:///x"), nullptr))});
                     }},
-        RefusalCase{"NonStringKey",
+        ObjectCase{"NonStringKey",
                     [] {
                       CFMutableDictionaryRef d = CFDictionaryCreateMutable(
                           nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
                       CFDictionarySetValue(d, i64(1).get(), s("one").get());
                       return Obj::adopt(d);
                     }},
-        RefusalCase{"NullObject", [] { return array({Obj::retain(kCFNull)}); }}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+        ObjectCase{"NullObject", [] { return array({Obj::retain(kCFNull)}); }}),
+    caseName<ObjectCase>);
 
 TEST(PlistWrite, ContainerHoldingItselfIsRefused) {
   CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -365,13 +367,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Malformed,
     ::testing::Values(
         MalformedCase{"Empty", "", "empty"},
-        MalformedCase{"NotXML", "hello", "line 1"},
-        MalformedCase{"Truncated", document("<dict>\n\t<key>a</key>\n\t<string>abc"), "line 4"},
-        MalformedCase{"TruncatedInTag", "<plist>\n<dict>\n<key>a</ke", "line 3"},
-        MalformedCase{"BadNesting", "<plist>\n<dict>\n</array>\n</plist>", "line 3"},
-        MalformedCase{"TrailingJunk", "<plist><true/></plist>\njunk", "line 2"},
-        MalformedCase{"SecondRootElement", "<plist><true/></plist><plist/>", "line 1"},
-        MalformedCase{"BadInteger", "<plist>\n<array>\n<integer>12x</integer>\n</array></plist>", "line 3"},
+        MalformedCase{"NotXML", "hello", "(line 1)"},
+        MalformedCase{"Truncated", std::string(kHeader) + "<dict>\n\t<key>a</key>\n\t<string>abc", "(line 6)"},
+        MalformedCase{"TruncatedInTag", "<plist>\n<dict>\n<key>a</ke", "(line 3)"},
+        MalformedCase{"BadNesting", "<plist>\n<dict>\n</array>\n</plist>", "(line 3)"},
+        MalformedCase{"TrailingJunk", "<plist><true/></plist>\njunk", "(line 2)"},
+        MalformedCase{"SecondRootElement", "<plist><true/></plist><plist/>", "(line 1)"},
+        MalformedCase{"BadInteger", "<plist>\n<array>\n<integer>12x</integer>\n</array></plist>", "(line 3)"},
         MalformedCase{"IntegerAboveRange", "<plist><integer>9223372036854775808</integer></plist>", "bad integer"},
         MalformedCase{"IntegerBelowRange", "<plist><integer>-9223372036854775809</integer></plist>", "bad integer"},
         MalformedCase{"HexIntegerAboveRange", "<plist><integer>0x10000000000000000</integer></plist>", "bad integer"},
@@ -384,27 +386,27 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"BadDate", "<plist><date>2026-13-01T00:00:00Z</date></plist>", "bad date"},
         MalformedCase{"DateWithoutZone", "<plist><date>2026-12-27T11:48:03</date></plist>", "bad date"},
         MalformedCase{"February30", "<plist><date>2026-02-30T00:00:00Z</date></plist>", "bad date"},
-        MalformedCase{"BadBase64", "<plist>\n<data>@@@@</data></plist>", "line 2"},
+        MalformedCase{"BadBase64", "<plist>\n<data>@@@@</data></plist>", "(line 2)"},
         MalformedCase{"Base64OneCharOver", "<plist><data>aGVsb</data></plist>", "bad base64"},
         MalformedCase{"Base64AfterPadding", "<plist><data>aG==aG==</data></plist>", "bad base64"},
-        MalformedCase{"UnknownElement", "<plist>\n<array>\n<foo/>\n</array>\n</plist>", "line 3"},
+        MalformedCase{"UnknownElement", "<plist>\n<array>\n<foo/>\n</array>\n</plist>", "(line 3)"},
         MalformedCase{"UnknownElementNamed", "<plist><uid>1</uid></plist>", "unknown element <uid>"},
-        MalformedCase{"KeyWithoutValue", "<plist>\n<dict>\n<key>a</key>\n</dict>\n</plist>", "line 3"},
+        MalformedCase{"KeyWithoutValue", "<plist>\n<dict>\n<key>a</key>\n</dict>\n</plist>", "(line 3)"},
         MalformedCase{"KeyFollowedByKey", "<plist><dict><key>a</key><key>b</key><true/></dict></plist>",
                       "a key without a value"},
         MalformedCase{"DuplicateKey",
-                      "<plist><dict>\n<key>a</key><true/>\n<key>a</key><false/></dict></plist>", "line 3"},
+                      "<plist><dict>\n<key>a</key><true/>\n<key>a</key><false/></dict></plist>", "(line 3)"},
         MalformedCase{"NonKeyWhereKeyBelongs", "<plist><dict><string>a</string><true/></dict></plist>",
                       "where a <key> belongs"},
         MalformedCase{"KeyOutsideDictionary", "<plist><key>a</key></plist>", "outside a dictionary"},
-        MalformedCase{"TextWhereElementBelongs", "<plist>\n<array>\njunk\n</array></plist>", "line 2"},
+        MalformedCase{"TextWhereElementBelongs", "<plist>\n<array>\njunk\n</array></plist>", "text where an element belongs (line 3)"},
         MalformedCase{"TextInPlist", "<plist>x<true/></plist>", "text where an element belongs"},
         MalformedCase{"TwoObjects", "<plist><true/><false/></plist>", "more than one object"},
         MalformedCase{"NoObject", "<plist>\n</plist>", "holds no object"},
         MalformedCase{"RootIsNotPlist", "<dict/>", "not <plist>"},
         MalformedCase{"ElementInsideString", "<plist><string>a<b/>c</string></plist>", "may hold only text"},
         MalformedCase{"TextInsideTrue", "<plist><true>yes</true></plist>", "holds text"},
-        MalformedCase{"UndeclaredEntity", "<plist><string>&nbsp;</string></plist>", "line 1"},
+        MalformedCase{"UndeclaredEntity", "<plist><string>&nbsp;</string></plist>", "(line 1)"},
         MalformedCase{"ExternalFileEntity",
                       "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [\n<!ENTITY xxe SYSTEM \"file:///etc/passwd\">\n]>\n"
                       "<plist><string>&xxe;</string></plist>",
@@ -417,8 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "<!DOCTYPE plist [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><plist><true/></plist>",
                       "entity declarations are not allowed"},
         MalformedCase{"ExpansionBomb", kLaughs, "entity declarations are not allowed (line 3)"},
-        MalformedCase{"TooDeep", nested(600), "line 1"}),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+        MalformedCase{"TooDeep", nested(600), "(line 1)"}),
+    caseName<MalformedCase>);
 
 TEST(PlistRead, ErrorStringIsNullOnSuccessAndNestingWithinTheLimitReads) {
   ReadResult r = readXML(nested(200));
@@ -794,7 +796,14 @@ INSTANTIATE_TEST_SUITE_P(
                       for (size_t i = 1; i < 600; ++i) b.add(BinaryPlist::array({i - 1}));
                       return b.build(599);
                     }}),
-    [](const ::testing::TestParamInfo<BinaryFault>& info) { return std::string(info.param.name); });
+    caseName<BinaryFault>);
+
+TEST(PlistBinary, NestingWithinTheLimitReads) {
+  BinaryPlist b;
+  b.add(BinaryPlist::array({}));
+  for (size_t i = 1; i < 400; ++i) b.add(BinaryPlist::array({i - 1}));
+  EXPECT_TRUE(readBinary(b.build(399)));
+}
 
 // Arrays that hold the array below them twice: 2^40 leaves if expanded.
 std::string doublingChain(int levels) {

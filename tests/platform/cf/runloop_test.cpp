@@ -21,6 +21,14 @@ std::string utf8(CFStringRef s) {
   return CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8) ? buf : "(unconvertible)";
 }
 
+// The mode of rl's innermost run, "(null)" when it is not running.
+std::string currentMode(CFRunLoopRef rl) {
+  CFStringRef m = CFRunLoopCopyCurrentMode(rl);
+  std::string text = utf8(m);
+  if (m) CFRelease(m);
+  return text;
+}
+
 // A version 0 source that counts its performs and records its schedule and
 // cancel callouts.
 struct Probe {
@@ -126,20 +134,14 @@ TEST(RunLoopRun, NestedRunInsidePerformStopsOnlyTheInnerRun) {
   std::vector<std::string> modes;
   CFRunLoopRunResult innerResult = 0;
   inner.onPerform = [&] {
-    CFStringRef m = CFRunLoopCopyCurrentMode(rl);
-    modes.push_back(utf8(m));
-    CFRelease(m);
+    modes.push_back(currentMode(rl));
     CFRunLoopStop(rl);
   };
   outer.onPerform = [&] {
-    CFStringRef m = CFRunLoopCopyCurrentMode(rl);
-    modes.push_back(utf8(m));
-    CFRelease(m);
+    modes.push_back(currentMode(rl));
     CFRunLoopSourceSignal(inner.source);
     innerResult = CFRunLoopRunInMode(CFSTR("Nested"), 10.0, false);
-    m = CFRunLoopCopyCurrentMode(rl);
-    modes.push_back(utf8(m));
-    CFRelease(m);
+    modes.push_back(currentMode(rl));
   };
   CFRunLoopSourceSignal(outer.source);
   EXPECT_EQ(CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, true), kCFRunLoopRunHandledSource);

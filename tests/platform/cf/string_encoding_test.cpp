@@ -47,6 +47,13 @@ std::string toBytes(CFStringRef s, CFStringEncoding encoding, UInt8 lossByte, bo
 
 std::string text(CFStringRef s) { return cf::stringToUTF8(s); }
 
+// Test names by row number, so that test lists do not carry raw parameter
+// bytes.
+template <typename T>
+std::string row(const testing::TestParamInfo<T>& info) {
+  return "Row" + std::to_string(info.index);
+}
+
 struct TranscodeCase {
   const char* name;
   CFStringEncoding encoding;
@@ -270,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BoundedCString,
                                          BoundCase{"Caf\xC3\xA9", kCFStringEncodingISOLatin1, 5, true},
                                          BoundCase{"Caf\xC3\xA9", kCFStringEncodingISOLatin1, 4, false},
                                          BoundCase{"", kCFStringEncodingUTF8, 1, true},
-                                         BoundCase{"", kCFStringEncodingUTF8, 0, false}));
+                                         BoundCase{"", kCFStringEncodingUTF8, 0, false}),
+                         row<BoundCase>);
 
 TEST(BoundedCString, RefusesBadArguments) {
   char buf[8] = "x";
@@ -301,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MaximumSize,
                                          SizeCase{0, kCFStringEncodingUTF8, 0},
                                          SizeCase{10, 0x7777, kCFNotFound},
                                          SizeCase{-1, kCFStringEncodingUTF8, kCFNotFound},
-                                         SizeCase{INT32_MAX / 2, kCFStringEncodingUTF8, kCFNotFound}));
+                                         SizeCase{INT32_MAX / 2, kCFStringEncodingUTF8, kCFNotFound}),
+                         row<SizeCase>);
 
 TEST(MaximumSize, BoundsEveryTranscodedSample) {
   for (const TranscodeCase& c : kTranscodeCases) {

@@ -36,6 +36,13 @@ std::string stderrOf(F f) {
   return testing::internal::GetCapturedStderr();
 }
 
+// Test names by row number, so that test lists do not carry raw parameter
+// bytes.
+template <typename T>
+std::string row(const testing::TestParamInfo<T>& info) {
+  return "Row" + std::to_string(info.index);
+}
+
 // ---- Creation and access ----
 
 TEST(StringCreate, FromCStringCharactersAndCopies) {
@@ -166,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"\xD9\xA2", "\xD9\xA1\xD9\xA0", kCFCompareNumerically, kCFCompareLessThan},
                     // Anchored and backwards only steer searches.
                     CompareCase{"abc", "abd", kCFCompareAnchored, kCFCompareLessThan},
-                    CompareCase{"abc", "abd", kCFCompareBackwards, kCFCompareLessThan}));
+                    CompareCase{"abc", "abd", kCFCompareBackwards, kCFCompareLessThan}),
+                         row<CompareCase>);
 
 TEST(StringCompare, WithOptionsComparesTheRangeOnly) {
   StringRef s = make("Paper Tray 2");
@@ -211,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"", "a", 0, kCFNotFound, 0},
                     FindCase{"ab", "abc", 0, kCFNotFound, 0},
                     FindCase{"a\xF0\x9F\x98\x80" "b", "b", 0, 3, 1},
-                    FindCase{"Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", kCFCompareCaseInsensitive, 0, 6}));
+                    FindCase{"Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", kCFCompareCaseInsensitive, 0, 6}),
+                         row<FindCase>);
 
 TEST(StringFind, WithOptionsSearchesOnlyTheRange) {
   StringRef s = make("abcabc");
@@ -288,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringSeparate,
                                          SeparateCase{"", ",", {""}},
                                          SeparateCase{",", ",", {"", ""}},
                                          SeparateCase{"A4--Letter--Legal", "--", {"A4", "Letter", "Legal"}},
-                                         SeparateCase{"abc", "", {"abc"}}));
+                                         SeparateCase{"abc", "", {"abc"}}),
+                         row<SeparateCase>);
 
 TEST(StringSeparate, NullArgumentsGiveNull) {
   EXPECT_EQ(CFStringCreateArrayBySeparatingStrings(nullptr, nullptr, CFSTR(",")), nullptr);
@@ -392,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FindReplaceCase{"abab", "ab", "x", kCFCompareAnchored, 1, "xab"},
                     FindReplaceCase{"abab", "ab", "x", kCFCompareAnchored | kCFCompareBackwards, 1, "abx"},
                     FindReplaceCase{"abc", "z", "y", 0, 0, "abc"},
-                    FindReplaceCase{"abc", "", "y", 0, 0, "abc"}));
+                    FindReplaceCase{"abc", "", "y", 0, 0, "abc"}),
+                         row<FindReplaceCase>);
 
 TEST(StringMutable, FindAndReplaceStaysInsideTheRange) {
   MutableRef s = makeMutable("x.x.x");
@@ -457,7 +468,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringIntValue,
                                          IntCase{"2147483647", INT32_MAX}, IntCase{"2147483648", INT32_MAX},
                                          IntCase{"99999999999999999999999", INT32_MAX},
                                          IntCase{"-2147483648", INT32_MIN}, IntCase{"-2147483649", INT32_MIN},
-                                         IntCase{"-99999999999", INT32_MIN}));
+                                         IntCase{"-99999999999", INT32_MIN}),
+                         row<IntCase>);
 
 struct DoubleCase {
   const char* text;
@@ -475,7 +487,8 @@ INSTANTIATE_TEST_SUITE_P(Table, StringDoubleValue,
                          testing::Values(DoubleCase{"3.25", 3.25}, DoubleCase{" -0.5e2x", -50.0},
                                          DoubleCase{"1e", 1.0}, DoubleCase{"2E+3", 2000.0}, DoubleCase{".5", 0.5},
                                          DoubleCase{"7.", 7.0}, DoubleCase{"1,5", 1.0}, DoubleCase{"abc", 0.0},
-                                         DoubleCase{"", 0.0}, DoubleCase{".", 0.0}, DoubleCase{"0x10", 0.0}));
+                                         DoubleCase{"", 0.0}, DoubleCase{".", 0.0}, DoubleCase{"0x10", 0.0}),
+                         row<DoubleCase>);
 
 TEST(StringDoubleValue, HugeExponentsGiveInfinity) {
   EXPECT_TRUE(std::isinf(CFStringGetDoubleValue(CFSTR("1e400"))));

@@ -112,14 +112,16 @@ const TableCase kTables[] = {
      {{"Print", "Drucken & mehr"}}},
 };
 
+std::string wellFormedName(const ::testing::TestParamInfo<std::tuple<TableCase, Encoding>>& info) {
+  static const char* const names[] = {"UTF8", "UTF8BOM", "UTF16LE", "UTF16BE"};
+  return std::string(std::get<0>(info.param).name) + "_" + names[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, WellFormed,
     ::testing::Combine(::testing::ValuesIn(kTables),
                        ::testing::Values(Encoding::UTF8, Encoding::UTF8WithBOM, Encoding::UTF16LE, Encoding::UTF16BE)),
-    [](const ::testing::TestParamInfo<std::tuple<TableCase, Encoding>>& info) {
-      static const char* const names[] = {"UTF8", "UTF8BOM", "UTF16LE", "UTF16BE"};
-      return std::string(std::get<0>(info.param).name) + "_" + names[static_cast<int>(std::get<1>(info.param))];
-    });
+    wellFormedName);
 
 // ---- Malformed tables ----
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -460,11 +461,30 @@ TEST_F(Resource, WriteThatCannotFinishLeavesTheOldFileIntact) {
 }
 
 TEST_F(Resource, ReadOnlyFolderRefusesTheWrite) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   put(dir_ / "prefs", "old");
   ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
+  auto attempt = [this] {
+    SInt32 error = 0;
+    Boolean ok = CFURLWriteDataAndPropertiesToResource(at("prefs").get(), bytes("new").get(), nullptr, &error);
+    return ok ? 0 : error;
+  };
   SInt32 error = 0;
-  EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(at("prefs").get(), bytes("new").get(), nullptr, &error));
+  if (geteuid() != 0) {
+    error = attempt();
+  } else {
+    // Root writes anywhere: a child that has given up root tries instead.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      _exit(-attempt());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not give up root";
+    error = -WEXITSTATUS(status);
+  }
   EXPECT_EQ(error, kCFURLResourceAccessViolationError);
   chmod(dir_.c_str(), 0755);
   EXPECT_EQ(contents(dir_ / "prefs"), "old");

@@ -8,10 +8,25 @@
 #include <map>
 #include <string>
 
+#include "platform/cf.h"
+#include "platform/ui.h"
+#include "platform/ui/Automation.h"
 #include "platform/ui/NibFormat.h"
 
 namespace fs = std::filesystem;
-using namespace ui::nib;
+using ui::nib::BevelBehavior;
+using ui::nib::Bounds;
+using ui::nib::ClockType;
+using ui::nib::ColumnType;
+using ui::nib::ControlDesc;
+using ui::nib::ControlSize;
+using ui::nib::Kind;
+using ui::nib::MenuDesc;
+using ui::nib::NibDesc;
+using ui::nib::parseNib;
+using ui::nib::parseNibMemory;
+using ui::nib::WindowDesc;
+using ui::nib::WindowType;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -76,31 +91,31 @@ class EverythingNib : public ::testing::Test {
 TEST_F(EverythingNib, WindowHeader) {
   EXPECT_EQ(window->title, "All Kinds");
   EXPECT_EQ(window->bounds, (Bounds{100, 200, 560, 840}));
-  EXPECT_EQ(window->windowClass, WindowClass::MovableModal);
-  EXPECT_EQ(window->attributes, UInt32{kAttrStandardHandler | kAttrCompositing | kAttrCloseBox});
+  EXPECT_EQ(window->windowClass, WindowType::MovableModal);
+  EXPECT_EQ(window->attributes, UInt32{ui::nib::kAttrStandardHandler | ui::nib::kAttrCompositing | ui::nib::kAttrCloseBox});
   ASSERT_EQ(nib.windows.size(), 2u);
-  EXPECT_EQ(nib.findWindow("Second")->windowClass, WindowClass::Plain);
+  EXPECT_EQ(nib.findWindow("Second")->windowClass, WindowType::Plain);
   EXPECT_EQ(nib.findWindow("Missing"), nullptr);
 }
 
 TEST_F(EverythingNib, EveryKindWithItsParent) {
   struct Row {
     SInt32 id;
-    ControlKind kind;
+    Kind kind;
     SInt32 parent;
   };
   const Row rows[] = {
-      {1, ControlKind::UserPane, 0},       {2, ControlKind::PushButton, 1},   {3, ControlKind::PushButton, 1},
-      {4, ControlKind::BevelButton, 1},    {5, ControlKind::CheckBox, 1},     {6, ControlKind::RadioGroup, 1},
-      {7, ControlKind::RadioButton, 6},    {8, ControlKind::RadioButton, 6},  {9, ControlKind::PopupButton, 1},
-      {10, ControlKind::StaticText, 1},    {11, ControlKind::EditText, 1},    {12, ControlKind::EditText, 1},
-      {13, ControlKind::LittleArrows, 1},  {14, ControlKind::Slider, 1},      {15, ControlKind::Tabs, 1},
-      {16, ControlKind::UserPane, 15},     {17, ControlKind::UserPane, 15},   {40, ControlKind::StaticText, 17},
-      {18, ControlKind::GroupBox, 1},      {19, ControlKind::CheckBox, 18},   {20, ControlKind::Separator, 1},
-      {21, ControlKind::ImageWell, 1},     {22, ControlKind::ImageView, 1},   {23, ControlKind::Progress, 1},
-      {24, ControlKind::ChasingArrows, 1}, {25, ControlKind::Disclosure, 1},  {26, ControlKind::SearchField, 1},
-      {27, ControlKind::ComboBox, 1},      {28, ControlKind::DataBrowser, 1}, {29, ControlKind::ScrollView, 1},
-      {30, ControlKind::UserPane, 29},     {31, ControlKind::Clock, 1},
+      {1, Kind::UserPane, 0},       {2, Kind::PushButton, 1},   {3, Kind::PushButton, 1},
+      {4, Kind::BevelButton, 1},    {5, Kind::CheckBox, 1},     {6, Kind::RadioGroup, 1},
+      {7, Kind::RadioButton, 6},    {8, Kind::RadioButton, 6},  {9, Kind::PopupButton, 1},
+      {10, Kind::StaticText, 1},    {11, Kind::EditText, 1},    {12, Kind::EditText, 1},
+      {13, Kind::LittleArrows, 1},  {14, Kind::Slider, 1},      {15, Kind::Tabs, 1},
+      {16, Kind::UserPane, 15},     {17, Kind::UserPane, 15},   {40, Kind::StaticText, 17},
+      {18, Kind::GroupBox, 1},      {19, Kind::CheckBox, 18},   {20, Kind::Separator, 1},
+      {21, Kind::ImageWell, 1},     {22, Kind::ImageView, 1},   {23, Kind::Progress, 1},
+      {24, Kind::ChasingArrows, 1}, {25, Kind::Disclosure, 1},  {26, Kind::SearchField, 1},
+      {27, Kind::ComboBox, 1},      {28, Kind::DataBrowser, 1}, {29, Kind::ScrollView, 1},
+      {30, Kind::UserPane, 29},     {31, Kind::Clock, 1},
   };
   EXPECT_EQ(controls.size(), std::size(rows));
   for (const Row& r : rows) {
@@ -466,6 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
                "<?xml version=\"1.0\"?>\n<!DOCTYPE nib [\n<!ENTITY a \"aaaa\">\n]>\n<nib>\n<window name=\"&a;\" "
                "bounds=\"0 0 1 1\"/>\n</nib>",
                2, "DOCTYPE"},
+        BadNib{"ExternalDoctype",
+               "<?xml version=\"1.0\"?>\n\n<!DOCTYPE nib SYSTEM \"file:///etc/passwd\">\n<nib/>\n", 3, "DOCTYPE"},
         BadNib{"UndefinedEntity", "<nib>\n<window name=\"&a;\" bounds=\"0 0 1 1\"/>\n</nib>", 2, "XML error"},
         BadNib{"ProcessingInstruction", WINDOW_BODY("<?build fast?>"), 3, "unexpected content in <window>"},
         BadNib{"Cdata", WINDOW_BODY("<![CDATA[x]]>"), 3, "unexpected content in <window>"},
@@ -535,6 +552,425 @@ TEST(NibReader, TextKeepsCharacterReferencesAndEncoding) {
   ASSERT_TRUE(parseNibMemory(text, sizeof text - 1, "Case.nib", nib, error)) << error;
   EXPECT_EQ(nib.windows[0].title, "Caf\xC3\xA9");
   EXPECT_EQ(nib.windows[0].controls[0].title, "a\nb & <c>");
+}
+
+// ---------------------------------------------------------------------------
+// The C interface: nib references, windows and menus made from them.
+
+std::string text(CFStringRef s) {
+  if (!s) return "(null)";
+  std::vector<char> buffer(CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1);
+  if (!CFStringGetCString(s, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8)) return "(?)";
+  return buffer.data();
+}
+
+// Owns a CF result in a test.
+struct Owned {
+  CFTypeRef ref = nullptr;
+  explicit Owned(CFTypeRef r) : ref(r) {}
+  Owned(const Owned&) = delete;
+  ~Owned() {
+    if (ref) CFRelease(ref);
+  }
+};
+
+CFBundleRef openFixtureBundle() {
+  const std::string path = kBundle.string();
+  Owned url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                    static_cast<CFIndex>(path.size()), true));
+  return CFBundleCreate(nullptr, static_cast<CFURLRef>(url.ref));
+}
+
+class NibBundle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bundle = openFixtureBundle();
+    ASSERT_NE(bundle, nullptr);
+  }
+  void TearDown() override {
+    if (bundle) CFRelease(bundle);
+  }
+  CFBundleRef bundle = nullptr;
+};
+
+class NibWindow : public NibBundle {
+ protected:
+  void SetUp() override {
+    NibBundle::SetUp();
+    ASSERT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Everything"), &nib), noErr);
+    ::testing::internal::CaptureStderr();
+    OSStatus err = CreateWindowFromNib(nib, CFSTR("Everything"), &window);
+    printed = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(err, noErr) << printed;
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    if (window) DisposeWindow(window);
+    DisposeNibReference(nib);
+    NibBundle::TearDown();
+  }
+  ControlRef find(SInt32 id) {
+    ControlID cid{fourCC("NIBT"), id};
+    ControlRef c = nullptr;
+    EXPECT_EQ(GetControlByID(window, &cid, &c), noErr) << "no control " << id;
+    return c;
+  }
+  std::string cfString(SInt32 id, ResType tag) {
+    CFStringRef s = nullptr;
+    if (GetControlData(find(id), 0, tag, sizeof s, &s, nullptr) != noErr) return "(no data)";
+    Owned own(s);
+    return text(s);
+  }
+  template <typename T>
+  T data(SInt32 id, ResType tag, ControlPartCode part = 0) {
+    T v{};
+    Size actual = 0;
+    EXPECT_EQ(GetControlData(find(id), part, tag, sizeof v, &v, &actual), noErr) << id;
+    return v;
+  }
+
+  IBNibRef nib = nullptr;
+  WindowRef window = nullptr;
+  std::string printed;
+};
+
+TEST_F(NibWindow, WindowAsDescribed) {
+  CFStringRef title = nullptr;
+  ASSERT_EQ(CopyWindowTitleAsCFString(window, &title), noErr);
+  Owned own(title);
+  EXPECT_EQ(text(title), "All Kinds");
+  Rect r{};
+  ASSERT_EQ(GetWindowBounds(window, kWindowContentRgn, &r), noErr);
+  EXPECT_EQ((Bounds{r.top, r.left, r.bottom, r.right}), (Bounds{100, 200, 560, 840}));
+  WindowClass cls = 0;
+  ASSERT_EQ(GetWindowClass(window, &cls), noErr);
+  EXPECT_EQ(cls, WindowClass{kMovableModalWindowClass});
+  WindowAttributes attrs = 0;
+  ASSERT_EQ(GetWindowAttributes(window, &attrs), noErr);
+  const WindowAttributes wanted = kWindowStandardHandlerAttribute | kWindowCompositingAttribute | kWindowCloseBoxAttribute;
+  EXPECT_EQ(attrs & wanted, wanted);
+  EXPECT_FALSE(IsWindowVisible(window));
+  Owned name(ui::automation::copyWindowName(window));
+  EXPECT_EQ(text(static_cast<CFStringRef>(name.ref)), "Everything");
+}
+
+TEST_F(NibWindow, EveryControlWithKindParentBoundsAndState) {
+  struct Row {
+    SInt32 id;
+    OSType kind;
+    SInt32 parent;  // 0: the content view
+    Bounds bounds;
+    UInt32 command;
+    bool visible, enabled, active;  // the control's own flags
+  };
+  const Row rows[] = {
+      {1, kControlKindUserPane, 0, {10, 10, 450, 630}, 0, true, true, true},
+      {2, kControlKindPushButton, 1, {410, 540, 430, 620}, fourCC("ok  "), true, true, true},
+      {4, kControlKindBevelButton, 1, {20, 20, 52, 120}, fourCC("Vstk"), true, true, true},
+      {5, kControlKindCheckBox, 1, {20, 140, 38, 260}, fourCC("Vpun"), true, true, true},
+      {6, kControlKindRadioGroup, 1, {60, 20, 100, 200}, 0, true, true, true},
+      {8, kControlKindRadioButton, 6, {82, 20, 100, 200}, 0, true, true, true},
+      {9, kControlKindPopupButton, 1, {110, 20, 130, 220}, fourCC("Vpsz"), true, true, true},
+      {10, kControlKindStaticText, 1, {140, 20, 156, 100}, 0, true, true, false},
+      {11, kControlKindEditUnicodeText, 1, {140, 110, 156, 170}, 0, true, true, true},
+      {13, kControlKindLittleArrows, 1, {138, 172, 160, 178}, 0, true, true, true},
+      {14, kControlKindSlider, 1, {170, 20, 190, 220}, fourCC("Vsld"), true, true, true},
+      {15, kControlKindTabs, 1, {200, 20, 330, 300}, 0, true, true, true},
+      {17, kControlKindUserPane, 15, {230, 30, 320, 290}, 0, false, true, true},
+      {40, kControlKindStaticText, 17, {240, 40, 256, 200}, 0, true, true, true},
+      {18, kControlKindGroupBox, 1, {20, 320, 120, 620}, 0, true, true, true},
+      {19, kControlKindCheckBox, 18, {40, 330, 58, 600}, 0, true, false, true},
+      {20, kControlKindSeparator, 1, {130, 320, 131, 620}, 0, true, true, true},
+      {21, kControlKindImageWell, 1, {140, 320, 204, 384}, 0, true, true, true},
+      {22, kControlKindHIImageView, 1, {140, 400, 204, 464}, 0, true, true, true},
+      {23, kControlKindProgressBar, 1, {214, 320, 230, 620}, 0, true, true, true},
+      {24, kControlKindChasingArrows, 1, {214, 600, 230, 616}, 0, false, true, true},
+      {25, kControlKindDisclosureTriangle, 1, {240, 320, 256, 420}, 0, true, true, true},
+      {26, kControlKindHISearchField, 1, {266, 320, 288, 520}, 0, true, true, true},
+      // Kinds the toolkit does not make yet stand as user panes.
+      {27, kControlKindUserPane, 1, {296, 320, 318, 520}, 0, true, true, true},
+      {28, kControlKindUserPane, 1, {340, 20, 400, 300}, 0, true, true, true},
+      {29, kControlKindUserPane, 1, {330, 320, 400, 620}, 0, true, true, true},
+      {30, kControlKindUserPane, 29, {330, 320, 600, 605}, 0, true, true, true},
+      {31, kControlKindUserPane, 1, {410, 20, 430, 160}, 0, true, true, true},
+  };
+  ControlRef content = nullptr;
+  ASSERT_EQ(HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content), noErr);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    ControlRef c = find(row.id);
+    ASSERT_NE(c, nullptr);
+    ControlKind kind{};
+    ASSERT_EQ(GetControlKind(c, &kind), noErr);
+    EXPECT_EQ(kind.kind, row.kind);
+    ControlRef super = nullptr;
+    ASSERT_EQ(GetSuperControl(c, &super), noErr);
+    if (row.parent == 0) {
+      EXPECT_EQ(super, content);
+    } else {
+      EXPECT_EQ(super, find(row.parent));
+    }
+    Rect r{};
+    GetControlBounds(c, &r);
+    EXPECT_EQ((Bounds{r.top, r.left, r.bottom, r.right}), row.bounds);
+    UInt32 command = 0;
+    ASSERT_EQ(GetControlCommandID(c, &command), noErr);
+    EXPECT_EQ(command, row.command);
+    EXPECT_EQ(bool(HIViewIsLatentlyVisible(c)), row.visible);
+    Boolean enabled = false, active = false;
+    HIViewIsEnabled(c, &enabled);
+    HIViewIsActive(c, &active);
+    EXPECT_EQ(bool(enabled), row.enabled);
+    EXPECT_EQ(bool(active), row.active);
+  }
+  // Visibility of nested controls follows their containers.
+  EXPECT_FALSE(IsControlVisible(find(40)));
+  EXPECT_FALSE(IsControlEnabled(find(19)));
+}
+
+TEST_F(NibWindow, ValuesWithinTheirRanges) {
+  struct Row {
+    SInt32 id;
+    SInt32 value, minimum, maximum;
+  };
+  const Row rows[] = {
+      {5, 1, 0, 2},     // check box (mixed is its maximum)
+      {6, 2, 0, 2},     // radio group: the second button
+      {8, 1, 0, 2},     {7, 0, 0, 2},
+      {9, 2, 1, 4},     // popup: the second of four items
+      {13, 5, 1, 99},   // little arrows
+      {14, 30, 0, 100}, // slider
+      {15, 1, 1, 2},    // tabs
+      {23, 3, 0, 10},   // progress
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    ControlRef c = find(row.id);
+    EXPECT_EQ(GetControl32BitValue(c), row.value);
+    EXPECT_EQ(GetControl32BitMinimum(c), row.minimum);
+    EXPECT_EQ(GetControl32BitMaximum(c), row.maximum);
+  }
+  EXPECT_EQ(data<SInt32>(13, kControlLittleArrowsIncrementValueTag), 2);
+  EXPECT_TRUE(data<Boolean>(23, kControlProgressBarIndeterminateTag));
+}
+
+TEST_F(NibWindow, TitlesAndTexts) {
+  auto title = [&](SInt32 id) {
+    CFStringRef s = nullptr;
+    EXPECT_EQ(CopyControlTitleAsCFString(find(id), &s), noErr);
+    Owned own(s);
+    return text(s);
+  };
+  EXPECT_EQ(title(2), "OK");
+  EXPECT_EQ(title(3), "Cancel");
+  EXPECT_EQ(title(18), "Options");
+  EXPECT_EQ(title(25), "Details");
+  EXPECT_EQ(cfString(10, kControlStaticTextCFStringTag), "Width:");
+  EXPECT_EQ(cfString(11, kControlEditTextCFStringTag), "8.5");
+  Owned search(HIViewCopyText(find(26)));
+  EXPECT_EQ(text(static_cast<CFStringRef>(search.ref)), "find");
+  Owned combo(HIViewCopyText(find(27)));  // kept on the stand-in
+  EXPECT_EQ(text(static_cast<CFStringRef>(combo.ref)), "Plain");
+  for (int tab = 1; tab <= 2; ++tab) {
+    ControlTabInfoRecV1 info{kControlTabInfoVersionOne, 0, nullptr};
+    ASSERT_EQ(GetControlData(find(15), tab, kControlTabInfoTag, sizeof info, &info, nullptr), noErr);
+    Owned own(info.name);
+    EXPECT_EQ(text(info.name), tab == 1 ? "General" : "Advanced");
+  }
+}
+
+TEST_F(NibWindow, KindSpecificSettings) {
+  EXPECT_FALSE(data<Boolean>(11, kControlEditTextSingleLineTag));  // multiline
+  EXPECT_TRUE(data<Boolean>(12, kControlEditTextSingleLineTag));
+  ControlRef button = nullptr;
+  ASSERT_EQ(GetWindowDefaultButton(window, &button), noErr);
+  EXPECT_EQ(button, find(2));
+  ASSERT_EQ(GetWindowCancelButton(window, &button), noErr);
+  EXPECT_EQ(button, find(3));
+  EXPECT_EQ(data<ControlFontStyleRec>(3, kControlFontStyleTag).font, kControlFontSmallSystemFont);
+  EXPECT_NE(data<ControlFontStyleRec>(2, kControlFontStyleTag).font, kControlFontSmallSystemFont);
+}
+
+TEST_F(NibWindow, PropertiesAsTyped) {
+  auto bytes = [&](SInt32 id, OSType creator, OSType tag) {
+    ByteCount size = 0;
+    std::vector<UInt8> out(64);
+    EXPECT_EQ(GetControlProperty(find(id), creator, tag, out.size(), &size, out.data()), noErr);
+    out.resize(std::min<ByteCount>(size, out.size()));
+    return out;
+  };
+  auto as = [](auto v) {
+    const auto* p = reinterpret_cast<const UInt8*>(&v);
+    return std::vector<UInt8>(p, p + sizeof v);
+  };
+  const OSType nibt = fourCC("NIBT");
+  EXPECT_EQ(bytes(1, nibt, fourCC("strg")), (std::vector<UInt8>{'G', 'r', 0xC3, 0xBC, 0xC3, 0x9F, 'e'}));
+  EXPECT_EQ(bytes(1, nibt, fourCC("ui32")), as(UInt32{0xFFFFFFFE}));
+  EXPECT_EQ(bytes(1, nibt, fourCC("bool")), as(Boolean{1}));
+  EXPECT_EQ(bytes(1, nibt, fourCC("flt ")), as(Float32{1.5f}));
+  EXPECT_EQ(bytes(1, nibt, fourCC("data")), (std::vector<UInt8>{0x00, 0x7F, 0xFF}));
+  EXPECT_EQ(bytes(1, nibt, fourCC("ostp")), as(fourCC("Vhlp")));
+  EXPECT_EQ(bytes(11, fourCC("VPDE"), fourCC("Vlen")), as(SInt32{6}));
+  EXPECT_EQ(bytes(13, fourCC("SPIN"), fourCC("edit")), as(SInt32{11}));
+  ByteCount size = 0;
+  EXPECT_EQ(GetControlPropertySize(find(2), nibt, fourCC("strg"), &size), controlPropertyNotFoundErr);
+}
+
+TEST_F(NibWindow, PopupAndBevelMenus) {
+  MenuRef menu = data<MenuRef>(9, kControlPopupButtonMenuRefTag);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(CountMenuItems(menu), 4);
+  struct Item {
+    const char* text;
+    MenuCommand command;
+    URefCon refCon;
+    bool enabled;
+  };
+  const Item items[] = {
+      {"Letter", fourCC("Ltr "), 1, true},
+      {"A4", fourCC("A4  "), static_cast<URefCon>(intptr_t{INT32_MIN}), true},
+      {"", 0, 0, true},
+      {"Custom...", fourCC("Cust"), static_cast<URefCon>(intptr_t{-1}), false},
+  };
+  for (MenuItemIndex i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    const Item& want = items[i - 1];
+    CFStringRef s = nullptr;
+    ASSERT_EQ(CopyMenuItemTextAsCFString(menu, i, &s), noErr);
+    Owned own(s);
+    EXPECT_EQ(text(s), want.text);
+    MenuCommand command = 0;
+    ASSERT_EQ(GetMenuItemCommandID(menu, i, &command), noErr);
+    EXPECT_EQ(command, want.command);
+    URefCon refCon = 0;
+    ASSERT_EQ(GetMenuItemRefCon(menu, i, &refCon), noErr);
+    EXPECT_EQ(refCon, want.refCon);
+    EXPECT_EQ(bool(IsMenuItemEnabled(menu, i)), want.enabled);
+  }
+  MenuItemAttributes attrs = 0;
+  ASSERT_EQ(GetMenuItemAttributes(menu, 3, &attrs), noErr);
+  EXPECT_TRUE(attrs & kMenuItemAttrSeparator);
+  // A ticket value read back from a reference constant keeps its sign.
+  URefCon refCon = 0;
+  GetMenuItemRefCon(menu, 2, &refCon);
+  EXPECT_EQ(static_cast<SInt32>(refCon), INT32_MIN);
+
+  MenuRef bevelMenu = nullptr;
+  ASSERT_EQ(GetBevelButtonMenuRef(find(4), &bevelMenu), noErr);
+  ASSERT_NE(bevelMenu, nullptr);
+  EXPECT_EQ(CountMenuItems(bevelMenu), 2);
+  URefCon coated = 0;
+  GetMenuItemRefCon(bevelMenu, 2, &coated);
+  EXPECT_EQ(coated, 8u);
+}
+
+TEST_F(NibWindow, StandInsAndImagesAreReported) {
+  for (const char* kind : {"combobox", "databrowser", "scrollview", "clock"}) {
+    EXPECT_THAT(printed, HasSubstr(std::string("the toolkit has no ") + kind)) << printed;
+  }
+  EXPECT_THAT(printed, HasSubstr("'NIBT' 27"));
+  EXPECT_THAT(printed, HasSubstr("image \"ButtonGraphic_MacUp.png\""));
+}
+
+TEST_F(NibWindow, WindowsOfOneNibAreIndependentAndOutliveTheReference) {
+  WindowRef second = nullptr;
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(CreateWindowFromNib(nib, CFSTR("Everything"), &second), noErr);
+  ::testing::internal::GetCapturedStderr();
+  DisposeNibReference(nib);
+  nib = nullptr;
+  SetControl32BitValue(find(14), 80);
+  ControlID id{fourCC("NIBT"), 14};
+  ControlRef other = nullptr;
+  ASSERT_EQ(GetControlByID(second, &id, &other), noErr);
+  EXPECT_NE(other, find(14));
+  EXPECT_EQ(GetControl32BitValue(other), 30);
+  DisposeWindow(second);
+}
+
+TEST_F(NibBundle, MenuFromNib) {
+  IBNibRef nib = nullptr;
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Everything"), &nib), noErr);
+  MenuRef menu = nullptr;
+  ASSERT_EQ(CreateMenuFromNib(nib, CFSTR("Finishing"), &menu), noErr);
+  EXPECT_EQ(GetMenuID(menu), 200);
+  CFStringRef title = nullptr;
+  ASSERT_EQ(CopyMenuTitleAsCFString(menu, &title), noErr);
+  Owned own(title);
+  EXPECT_EQ(text(title), "Finishing");
+  ASSERT_EQ(CountMenuItems(menu), 2);
+  URefCon refCon = 0;
+  GetMenuItemRefCon(menu, 1, &refCon);
+  EXPECT_EQ(refCon, URefCon{fourCC("Stp1")});
+  MenuRef sub = nullptr;
+  ASSERT_EQ(GetMenuItemHierarchicalMenu(menu, 2, &sub), noErr);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(GetMenuID(sub), 201);
+  MenuCommand command = 0;
+  GetMenuItemCommandID(sub, 1, &command);
+  EXPECT_EQ(command, fourCC("Fld1"));
+  EXPECT_EQ(GetMenuRetainCount(menu), 1u);  // the caller's reference only
+  ReleaseMenu(menu);
+
+  ::testing::internal::CaptureStderr();
+  MenuRef none = reinterpret_cast<MenuRef>(1);
+  EXPECT_EQ(CreateMenuFromNib(nib, CFSTR("Nothing"), &none), kIBCarbonRuntimeCantFindObject);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("\"Nothing\""));
+  EXPECT_EQ(none, nullptr);
+  DisposeNibReference(nib);
+}
+
+TEST_F(NibBundle, MissingNibWindowAndMalformedNibFailWithAMessage) {
+  IBNibRef nib = reinterpret_cast<IBNibRef>(1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Absent"), &nib), kIBCarbonRuntimeCantFindNibFile);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("\"Absent\""));
+  EXPECT_EQ(nib, nullptr);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Broken"), &nib), coreFoundationUnknownErr);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Broken.nib:4: unknown control kind \"buton\""));
+  EXPECT_EQ(nib, nullptr);
+
+  // A name that would leave the bundle finds nothing.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("../../Resources/English.lproj/Everything"), &nib),
+            kIBCarbonRuntimeCantFindNibFile);
+  ::testing::internal::GetCapturedStderr();
+
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Everything"), &nib), noErr);
+  WindowRef window = reinterpret_cast<WindowRef>(1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Window"), &window), kIBCarbonRuntimeCantFindObject);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("nib \"Everything\" has no window \"Window\""));
+  EXPECT_EQ(window, nullptr);
+  DisposeNibReference(nib);
+}
+
+TEST_F(NibBundle, BadArgumentsAndStaleReferences) {
+  IBNibRef nib = nullptr;
+  WindowRef window = nullptr;
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(nullptr, CFSTR("Everything"), &nib), paramErr);
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle, nullptr, &nib), paramErr);
+  EXPECT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Everything"), nullptr), paramErr);
+  EXPECT_EQ(CreateWindowFromNib(nullptr, CFSTR("Everything"), &window), paramErr);
+  ASSERT_EQ(CreateNibReferenceWithCFBundle(bundle, CFSTR("Everything"), &nib), noErr);
+  EXPECT_EQ(CreateWindowFromNib(nib, nullptr, &window), paramErr);
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Second"), nullptr), paramErr);
+  DisposeNibReference(nib);
+  DisposeNibReference(nib);  // twice: ignored
+  DisposeNibReference(nullptr);
+  EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Second"), &window), paramErr);
+  EXPECT_EQ(window, nullptr);
+}
+
+TEST(NibMainBundle, NibMissingFromTheMainBundle) {
+  IBNibRef nib = nullptr;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(CreateNibReference(CFSTR("NoSuchNibAnywhere"), &nib), kIBCarbonRuntimeCantFindNibFile);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(nib, nullptr);
+  EXPECT_EQ(CreateNibReference(nullptr, &nib), paramErr);
 }
 
 }  // namespace

@@ -1,0 +1,360 @@
+// The robot area of the platform stand-in: plays a person against the
+// headless toolkit, for tests and for the stand-in print dialog's scripts.
+//
+// A caller queues, per window, the steps a person would take when that
+// window runs modally (matched by its nib window name or its title), and
+// the answers to the user notifications that will appear. While a
+// robot::Robot lives it is the toolkit's modal observer and the answerer of
+// user notifications: when a window starts running modally it takes the
+// first queued steps that match the window and runs them one at a time,
+// each time the window's modal loop is idle, so that whatever a step posts
+// is served before the next step. A step that opens another modal window
+// (a dialog opening a dialog) waits inside that window's loop, which takes
+// its own queued steps; when it closes, the outer window's remaining steps
+// run.
+//
+// Everything goes through the toolkit's own input paths (the click
+// tracking by kind, text input events, menu choices, command events), so
+// the product's handlers run as they do for a person.
+//
+// What fails: a step that cannot be done (a control that is not there, a
+// disabled button, a menu item that is not in the menu), an expectation
+// that does not hold, a modal window that nothing answers, a window still
+// running modally after its steps, a window that closes before its steps
+// are done, a notification that nothing answers and queued steps or
+// answers that were never used. Each failure goes through
+// ui::automation::fail with a message that names the window and what was
+// queued. FailureMode says what happens then.
+//
+// Threads: a Robot is made, used and destroyed on the main thread; user
+// notifications may be shown from any thread.
+//
+// Process-wide state (Robot.cpp): the robot that currently acts (robots
+// nest; the newest acts, and its destruction gives the previous one back
+// its hooks).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace robot {
+
+// ---- Steps ----------------------------------------------------------------
+
+// The control a step means: by its ControlID, or by its title.
+class Target {
+ public:
+  Target(OSType signature, SInt32 id) : byID_(true), id_{signature, id} {}
+  Target(const ControlID& id) : byID_(true), id_(id) {}  // NOLINT: implicit on purpose
+  Target(const char* title) : title_(title ? title : "") {}
+  Target(std::string title) : title_(std::move(title)) {}
+
+  bool byID() const { return byID_; }
+  const ControlID& id() const { return id_; }
+  const std::string& title() const { return title_; }
+  // In the script syntax: VPDE:1 (or "ab c":1 for an awkward signature), or
+  // a quoted title.
+  std::string describe() const;
+
+ private:
+  bool byID_ = false;
+  ControlID id_{0, 0};
+  std::string title_;
+};
+
+// One item of a menu: its text or its 1-based index.
+class Item {
+ public:
+  Item(const char* text) : text_(text ? text : "") {}
+  Item(std::string text) : text_(std::move(text)) {}
+  Item(int index) : index_(index) {}
+
+  bool byIndex() const { return index_ > 0 || text_.empty(); }
+  int index() const { return index_; }
+  const std::string& text() const { return text_; }
+  std::string describe() const;
+
+ private:
+  std::string text_;
+  int index_ = 0;
+};
+
+// The buttons of a user notification.
+enum class Button { Default, Alternate, Other, Cancel };
+// default, alternate, other, cancel.
+const char* buttonName(Button button);
+
+// One step. Build them with Steps; the fields used depend on the kind.
+struct Step {
+  enum class Kind {
+    Click,           // target, number = part (0: the kind's main part)
+    Type,            // target, text: replaces the field's text
+    Append,          // target, text: types at the end of the field's text
+    Paste,           // target, text: replaces the field's text by pasting
+    Choose,          // target, path: a menu item, then items of submenus
+    Command,         // number = command ID, sent as a menu key-equivalent
+    Key,             // number = character code
+    ExpectText,      // target, text
+    ExpectValue,     // target, number
+    ExpectEnabled,   // target, flag
+    ExpectActive,    // target, flag
+    ExpectVisible,   // target, flag
+    ExpectItems,     // target, texts: the item texts of the control's menu
+    ExpectSelected,  // target, text: the text of the chosen item
+    WaitEnabled,     // target, flag, seconds
+    WaitUntil,       // text = description, condition, seconds
+    Call,            // text = description, action
+    Answer           // button, text = the expected header (empty: any)
+  };
+
+  Kind kind = Kind::Call;
+  std::optional<Target> target;
+  std::string text;
+  std::vector<Item> path;
+  std::vector<std::string> texts;
+  SInt64 number = 0;
+  bool flag = true;
+  double seconds = 0;
+  Button button = Button::Default;
+  std::function<void(WindowRef)> action;
+  std::function<bool(WindowRef)> condition;
+
+  // In the script syntax (call and wait-until give their description).
+  std::string describe() const;
+};
+
+// How long a wait step lets the loop run before it fails, in seconds.
+inline constexpr double kDefaultWaitSeconds = 10;
+
+// A list of steps, built in order.
+class Steps {
+ public:
+  // A click, as a person makes one: the value changes as the kind does on a
+  // click, then the hit event and the control's command.
+  Steps& click(Target control, ControlPartCode part = 0);
+  // Focuses the field, selects all its text and types the new text (an
+  // empty text clears the field).
+  Steps& type(Target field, std::string text);
+  // Focuses the field and types at the end of its text.
+  Steps& append(Target field, std::string text);
+  // Focuses the field, selects all its text and pastes the new text.
+  Steps& paste(Target field, std::string text);
+  // Chooses an item of a popup's or bevel button's menu; further items of
+  // the path choose in the submenu of the item before them.
+  Steps& choose(Target control, Item item);
+  Steps& choose(Target control, std::vector<Item> path);
+  // Sends a command-process event with the command ID to the window's
+  // keyboard focus (else the window), as a menu key-equivalent does.
+  Steps& command(UInt32 commandID);
+  // A key press on the window (kReturnCharCode, kEscapeCharCode, ...).
+  Steps& pressKey(UInt32 charCode);
+  Steps& pressReturn() { return pressKey(kReturnCharCode); }
+  Steps& pressEscape() { return pressKey(kEscapeCharCode); }
+
+  // Expectations: each fails with what it found when it does not hold.
+  Steps& expectText(Target control, std::string text);
+  Steps& expectValue(Target control, SInt32 value);
+  Steps& expectEnabled(Target control, bool enabled = true);
+  Steps& expectActive(Target control, bool active = true);
+  Steps& expectVisible(Target control, bool visible = true);
+  // The texts of every item of the control's menu, in order.
+  Steps& expectItems(Target control, std::vector<std::string> texts);
+  // The text of the popup's (or bevel button's) chosen item.
+  Steps& expectSelected(Target control, std::string text);
+
+  // Lets the loop run (serving events, timers and worker messages) until
+  // the condition holds; fails after the given time.
+  Steps& waitEnabled(Target control, bool enabled = true, double seconds = kDefaultWaitSeconds);
+  Steps& waitUntil(std::string description, std::function<bool(WindowRef)> condition,
+                   double seconds = kDefaultWaitSeconds);
+  // Runs the function with the window, for anything else.
+  Steps& call(std::string description, std::function<void(WindowRef)> action);
+
+  // Answers the next user notification with the button; with an expected
+  // header, the notification's header must be that text. Write it before
+  // the step that makes the notification appear. When the window's loop
+  // ends and the notification did not appear, that fails.
+  Steps& answer(Button button, std::string expectedHeader = {});
+
+  Steps& add(Step step);
+  const std::vector<Step>& list() const { return steps_; }
+  bool empty() const { return steps_.empty(); }
+  // The steps from index first on, in the script syntax, separated by ", ";
+  // "none" when there are none.
+  std::string describe(size_t first = 0) const;
+
+ private:
+  Step& push(Step::Kind kind);
+  std::vector<Step> steps_;
+};
+
+// ---- Scripts ----------------------------------------------------------------
+
+// The text form of steps, one step a line; # starts a comment (outside
+// quotes); blank lines are ignored. Strings are in double quotes with the
+// escapes \" \\ \n \t. A control is SIG:ID (a four-character signature and a
+// number, e.g. VPDE:1; "ab c":1 for a signature with spaces) or a quoted
+// title. A four-character code is quoted ("ok  ") or a bare word of four
+// characters (Vhlp). A menu item is a quoted text or a 1-based index.
+//
+//   window "NAME"              the steps below run when the window NAME
+//                              (nib name or title) runs modally
+//   click CONTROL
+//   type CONTROL "text"        replaces the field's text
+//   append CONTROL "text"      types at the end of the field's text
+//   paste CONTROL "text"       replaces the field's text by pasting
+//   choose CONTROL ITEM...     a menu item, then items of its submenus
+//   command CODE               e.g. command "ok  "
+//   key return|enter|escape|tab|delete
+//   expect-text CONTROL "text"
+//   expect-value CONTROL N
+//   expect-enabled CONTROL     also expect-disabled, expect-active,
+//                              expect-inactive, expect-visible, expect-hidden
+//   expect-items CONTROL "text"...
+//   expect-selected CONTROL "text"
+//   wait-enabled CONTROL [SECONDS]   also wait-disabled
+//   answer-alert default|alternate|other|cancel ["header"]
+//
+// An answer-alert line before the first window line answers a notification
+// that appears outside any modal window.
+struct ScriptWindow {
+  std::string window;
+  Steps steps;
+  int line = 0;  // of the window line
+};
+struct Script {
+  Steps answers;  // answer steps before the first window line
+  std::vector<ScriptWindow> windows;
+};
+
+// Parses a script; on a bad line answers nullopt and sets *error to
+// "SOURCE:LINE: what is wrong".
+std::optional<Script> parseScript(std::string_view text, const std::string& sourceName, std::string* error);
+// Reads and parses a script file (UTF-8).
+std::optional<Script> parseScriptFile(const std::string& path, std::string* error);
+
+// ---- The robot ----------------------------------------------------------------
+
+enum class FailureMode {
+  // The toolkit's failure handler stays: the message on standard error,
+  // then abort. For the stand-in print dialog.
+  Abort,
+  // The message is written to standard error, kept (failures()) and given
+  // to the reporter, and every running modal loop is ended, so the code
+  // that ran the window returns and the test goes on to its end. Later
+  // modal windows are ended at once and later notifications cancelled,
+  // without further messages.
+  Record
+};
+
+using Reporter = std::function<void(const std::string& message)>;
+
+// For GoogleTest programs: a reporter that makes each failure a failure of
+// the running test, e.g. robot::Robot bot(robot::FailureMode::Record,
+// ROBOT_GTEST_REPORTER). A macro, so that this header needs no GoogleTest.
+#define ROBOT_GTEST_REPORTER (::robot::Reporter([](const std::string& m) { ADD_FAILURE() << m; }))
+
+// A notification the robot answered (or failed to).
+struct Notification {
+  bool isAlert = false;
+  std::string header;
+  std::string message;
+  std::string defaultButton;
+  std::string alternateButton;
+  std::string otherButton;
+  CFOptionFlags flags = 0;
+  Button answer = Button::Default;
+};
+
+// Extension point for windows no queued steps match (the toolkit's standard
+// alerts, say): called in the order added, with the window and its name;
+// an answerer that knows the window fills in the steps and answers true.
+using Answerer = std::function<bool(WindowRef window, const std::string& name, Steps* steps)>;
+
+class Robot {
+ public:
+  explicit Robot(FailureMode mode = FailureMode::Abort, Reporter reporter = {});
+  // Reports queued steps and answers that were never used, then restores
+  // the previous modal observer, notification responder and failure
+  // handler.
+  ~Robot();
+  Robot(const Robot&) = delete;
+  Robot& operator=(const Robot&) = delete;
+
+  // Queues steps for the next time a window of that nib name or title runs
+  // modally. Windows take queued steps first come, first served.
+  void queue(std::string window, Steps steps);
+  // Queues an answer for the next user notification, wherever it appears.
+  void answer(Button button, std::string expectedHeader = {});
+  // Queues everything in a script.
+  void load(const Script& script);
+  void addAnswerer(Answerer answerer);
+
+  // Runs steps now on a window that is not running modally (a pane in a
+  // non-modal window); between steps the main run loop serves what is
+  // waiting. Answers false when a step failed.
+  bool perform(WindowRef window, const Steps& steps);
+
+  // Everything still queued, for messages: window "X": step, step; ...
+  std::string describeQueued() const;
+  // The messages of the failures so far (FailureMode::Record).
+  std::vector<std::string> failures() const;
+  bool failed() const;
+  // The notifications answered so far, oldest first.
+  std::vector<Notification> notifications() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reports a failure of the scripted session (through ui::automation::fail),
+// for callbacks of Steps::call.
+void fail(const std::string& message);
+
+// ---- Reading a window ----------------------------------------------------------
+
+// The nib window name, else the title, else "(untitled window)".
+std::string windowName(WindowRef window);
+// The frontmost live window of that nib name or title, or NULL.
+WindowRef findWindow(const std::string& name);
+// The first control in tree order with the target's ID or title, or NULL.
+ControlRef findControl(WindowRef window, const Target& target);
+
+// Each answers nullopt for a control that does not exist.
+// Static and edit text: their text ('cfst' data); other kinds: the title.
+std::optional<std::string> textOf(ControlRef control);
+std::optional<std::string> titleOf(ControlRef control);
+std::optional<SInt32> valueOf(ControlRef control);
+std::optional<SInt32> minimumOf(ControlRef control);
+std::optional<SInt32> maximumOf(ControlRef control);
+std::optional<bool> isEnabled(ControlRef control);
+std::optional<bool> isActive(ControlRef control);
+std::optional<bool> isVisible(ControlRef control);
+
+struct MenuItemInfo {
+  std::string text;
+  MenuCommand command = 0;
+  bool enabled = true;
+  bool checked = false;    // any mark
+  CharParameter mark = 0;  // checkMark, diamondMark, ...
+  bool separator = false;
+  bool hasSubmenu = false;
+};
+// The menu a popup or bevel button shows, or NULL (borrowed).
+MenuRef menuOf(ControlRef control);
+std::vector<MenuItemInfo> menuItems(MenuRef menu);
+std::vector<std::string> menuItemTexts(MenuRef menu);
+// The text of the chosen item of a popup (its value) or bevel button (its
+// menu value); nullopt when none is chosen or the control has no menu.
+std::optional<std::string> selectedItemOf(ControlRef control);
+
+}  // namespace robot

@@ -1,0 +1,124 @@
+// Text measurement through FreeType.
+//
+// Process-wide state: the FreeType library and the faces (fontState),
+// made on first use and kept for the process; main thread only.
+#include "platform/ui/TextMetrics.h"
+
+#include <cmath>
+#include <cstdio>
+
+#if __has_include(<ft2build.h>)
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#define UI_HAVE_FREETYPE 1
+#endif
+
+namespace ui::text {
+
+const char* const kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+#ifdef UI_HAVE_FREETYPE
+
+namespace {
+
+struct Face {
+  FT_Face face = nullptr;
+  bool tried = false;
+};
+
+struct FontState {
+  FT_Library library = nullptr;
+  bool libraryTried = false;
+  Face regular;
+  Face bold;
+  ~FontState() {
+    if (regular.face) FT_Done_Face(regular.face);
+    if (bold.face) FT_Done_Face(bold.face);
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+FontState& fontState() {
+  static FontState state;
+  return state;
+}
+
+FT_Face faceFor(bool bold, double size) {
+  FontState& st = fontState();
+  if (!st.libraryTried) {
+    st.libraryTried = true;
+    if (FT_Init_FreeType(&st.library) != 0) {
+      st.library = nullptr;
+      std::fprintf(stderr, "ui: FreeType could not be initialised; text cannot be measured\n");
+    }
+  }
+  if (!st.library) return nullptr;
+  Face& f = bold ? st.bold : st.regular;
+  const char* path = bold ? kBoldFontPath : kRegularFontPath;
+  if (!f.tried) {
+    f.tried = true;
+    if (FT_New_Face(st.library, path, 0, &f.face) != 0) {
+      f.face = nullptr;
+      std::fprintf(stderr, "ui: the font file %s cannot be read (install fonts-dejavu-core); text cannot be measured\n",
+                   path);
+    }
+  }
+  if (!f.face) return nullptr;
+  if (FT_Set_Char_Size(f.face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) return nullptr;
+  return f.face;
+}
+
+}  // namespace
+
+bool measureLine(const std::u16string& text, double size, bool bold, double* width) {
+  FT_Face face = faceFor(bold, size);
+  if (!face) return false;
+  long total = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) != 0) continue;
+    total += face->glyph->advance.x;
+  }
+  *width = total / 64.0;
+  return true;
+}
+
+bool lineMetrics(double size, bool bold, LineMetrics* out) {
+  FT_Face face = faceFor(bold, size);
+  if (!face) return false;
+  out->ascent = face->size->metrics.ascender / 64.0;
+  out->descent = -face->size->metrics.descender / 64.0;
+  out->lineHeight = face->size->metrics.height / 64.0;
+  return true;
+}
+
+#else  // no FreeType headers when this file was compiled
+
+namespace {
+void reportMissing() {
+  static bool reported = false;
+  if (!reported) {
+    reported = true;
+    std::fprintf(stderr, "ui: the platform library was built without FreeType; text cannot be measured\n");
+  }
+}
+}  // namespace
+
+bool measureLine(const std::u16string&, double, bool, double*) {
+  reportMissing();
+  return false;
+}
+
+bool lineMetrics(double, bool, LineMetrics*) {
+  reportMissing();
+  return false;
+}
+
+#endif
+
+}  // namespace ui::text
