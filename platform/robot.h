@@ -74,14 +74,16 @@ class Item {
  public:
   Item(const char* text) : text_(text ? text : "") {}
   Item(std::string text) : text_(std::move(text)) {}
-  Item(int index) : index_(index) {}
+  Item(int index) : byIndex_(true), index_(index) {}
 
-  bool byIndex() const { return index_ > 0 || text_.empty(); }
+  bool byIndex() const { return byIndex_; }
   int index() const { return index_; }
   const std::string& text() const { return text_; }
+  // A quoted text, or the index.
   std::string describe() const;
 
  private:
+  bool byIndex_ = false;
   std::string text_;
   int index_ = 0;
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,8 +81,8 @@ class Builder {
     values.reserve(items.size());
     for (const Ref& r : items) values.push_back(r.get());
     if (!mutableContainers_)
-      return Ref::adopt(CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()),
-                                      &kCFTypeArrayCallBacks));
+      return Ref::adopt(
+          CFArrayCreate(nullptr, values.data(), static_cast<CFIndex>(values.size()), &kCFTypeArrayCallBacks));
     CFMutableArrayRef a = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const void* v : values) CFArrayAppendValue(a, v);
     return Ref::adopt(a);
@@ -296,7 +297,8 @@ std::string unwritableCharacter(const std::u16string& chars) {
 bool validate(CFTypeRef obj, CFPropertyListFormat format, Ancestry& ancestry, std::string& error) {
   CFTypeID type = CFGetTypeID(obj);
   if (type == CFStringGetTypeID()) {
-    if (format == kCFPropertyListXMLFormat_v1_0) error = unwritableCharacter(cf::asString(static_cast<CFStringRef>(obj))->chars);
+    if (format == kCFPropertyListXMLFormat_v1_0)
+      error = unwritableCharacter(cf::asString(static_cast<CFStringRef>(obj))->chars);
     return error.empty();
   }
   bool openStep = format == kCFPropertyListOpenStepFormat;
@@ -520,6 +522,10 @@ class XMLReader {
   explicit XMLReader(const Builder& builder) : builder_(builder) {}
 
   Ref read(const UInt8* bytes, size_t length, std::string& error) {
+    // Process-wide: libxml2 sets up its globals once, before any thread
+    // parses.
+    static std::once_flag initialized;
+    std::call_once(initialized, xmlInitParser);
     std::unique_ptr<xmlParserCtxt, XMLParserFree> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax) {
       error = "out of memory";
@@ -529,10 +535,9 @@ class XMLReader {
     ctxt->_private = &guard;
     ctxt->sax->entityDecl = refuseEntityDecl;
     ctxt->sax->resolveEntity = refuseExternalEntity;
-    std::unique_ptr<xmlDoc, XMLDocFree> doc(
-        xmlCtxtReadMemory(ctxt.get(), reinterpret_cast<const char*>(bytes), static_cast<int>(length), nullptr,
-                          nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA |
-                                       XML_PARSE_BIG_LINES));
+    std::unique_ptr<xmlDoc, XMLDocFree> doc(xmlCtxtReadMemory(
+        ctxt.get(), reinterpret_cast<const char*>(bytes), static_cast<int>(length), nullptr, nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES));
     if (guard.entityDeclared) {
       error = "entity declarations are not allowed (line " + std::to_string(guard.line) + ")";
       return Ref();
@@ -593,8 +598,7 @@ class XMLReader {
     switch (n->type) {
       case XML_ELEMENT_NODE:
       case XML_COMMENT_NODE:
-      case XML_PI_NODE:
-        return true;
+      case XML_PI_NODE: return true;
       case XML_TEXT_NODE:
       case XML_CDATA_SECTION_NODE: {
         const char* text = reinterpret_cast<const char*>(n->content);
@@ -602,9 +606,7 @@ class XMLReader {
         fail(n, "text where an element belongs");
         return false;
       }
-      default:
-        fail(n, "unexpected XML content");
-        return false;
+      default: fail(n, "unexpected XML content"); return false;
     }
   }
 
@@ -707,8 +709,7 @@ class XMLReader {
 
 class BinaryReader {
  public:
-  BinaryReader(const Builder& builder, const UInt8* bytes, size_t length)
-      : builder_(builder), p_(bytes), n_(length) {}
+  BinaryReader(const Builder& builder, const UInt8* bytes, size_t length) : builder_(builder), p_(bytes), n_(length) {}
 
   Ref read(std::string& error) {
     Ref result = readAll();
@@ -769,9 +770,7 @@ class BinaryReader {
 
   // Checks that count items of size bytes fit between start and the offset
   // table.
-  bool fits(size_t start, uint64_t count, size_t size) const {
-    return count <= (tableOffset_ - start) / size;
-  }
+  bool fits(size_t start, uint64_t count, size_t size) const { return count <= (tableOffset_ - start) / size; }
 
   bool refs(size_t start, uint64_t count, std::vector<uint64_t>& out) {
     if (!fits(start, count, refSize_)) return false;
@@ -794,9 +793,7 @@ class BinaryReader {
         if (info != 8 && info != 9) return fail("unsupported object");
         result = builder_.boolean(info == 9);
         break;
-      case 0x1:
-        result = integer(pos, info);
-        break;
+      case 0x1: result = integer(pos, info); break;
       case 0x2:
       case 0x3: {
         size_t size = size_t(1) << info;
@@ -817,9 +814,7 @@ class BinaryReader {
       }
       case 0x4:
       case 0x5:
-      case 0x6:
-        result = leaf(pos, type);
-        break;
+      case 0x6: result = leaf(pos, type); break;
       case 0xA:
       case 0xD:
         if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
@@ -827,8 +822,7 @@ class BinaryReader {
         result = type == 0xA ? array(pos, depth) : dictionary(pos, depth);
         onPath_[ref] = false;
         break;
-      default:
-        return fail("unsupported object type");
+      default: return fail("unsupported object type");
     }
     if (!result) return fail("out of memory");
     // Immutable objects are made once however often they are referred to.

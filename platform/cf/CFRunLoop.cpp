@@ -539,9 +539,9 @@ CFRunLoopRunResult runInMode(__CFRunLoop* rl, const std::string& key, CFTimeInte
     for (const auto& t : core.modes[key].timers)
       if (t.get()->valid) until = std::min(until, steadyAt(t.get()->fireDate, now, steadyNow));
     core.waiting = true;
-    bool woken = core.wake.wait_until(lock, until, [&] { return core.wakePending || core.frames[frame].stopped; });
+    core.wake.wait_until(lock, until, [&] { return core.wakePending || core.frames[frame].stopped; });
     core.waiting = false;
-    if (!woken && Clock::now() >= deadline) {
+    if (Clock::now() >= deadline) {  // as after a pass, the time comes first
       result = kCFRunLoopRunTimedOut;
       break;
     }

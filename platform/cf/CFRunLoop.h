@@ -65,7 +65,8 @@ CFRunLoopRef CFRunLoopGetMain(void);
 void CFRunLoopRun(void);
 // Runs the current thread's loop in mode for at most seconds (0 or less: one
 // pass over what is ready, no waiting). Runs may nest: a callout may run the
-// loop again, in any mode.
+// loop again, in any mode. When several reasons to end hold at once, the
+// first of HandledSource, TimedOut, Stopped, Finished is answered.
 CFRunLoopRunResult CFRunLoopRunInMode(CFStringRef mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
 // Ends the innermost run of rl; nothing happens when rl is not running.
 void CFRunLoopStop(CFRunLoopRef rl);

@@ -123,9 +123,7 @@ std::string compose(const Components& c) {
 
 // A hierarchical URL has an authority, an absolute path or no scheme;
 // "mailto:a@b" is not hierarchical.
-bool isHierarchical(const Components& c) {
-  return !c.scheme || c.authority || c.path.empty() || c.path[0] == '/';
-}
+bool isHierarchical(const Components& c) { return !c.scheme || c.authority || c.path.empty() || c.path[0] == '/'; }
 
 struct Authority {
   std::string host;  // as written, without the brackets of an IP literal
@@ -386,8 +384,7 @@ CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* bu
                        isDirectory);
 }
 
-Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
-                                         CFIndex maxBufLen) {
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxBufLen) {
   const __CFURL* u = asURL(url);
   if (!u || !buffer || maxBufLen <= 0) return false;
   std::optional<std::string> path = fileSystemPath(resolveAgainstBase ? u->absolute() : u->parts);
@@ -452,8 +449,7 @@ CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef, CFURLRef url) 
 
 CFURLRef CFURLCreateCopyAppendingPathExtension(CFAllocatorRef, CFURLRef url, CFStringRef extension) {
   const __CFURL* u = asURL(url);
-  if (!u || !cf::asString(extension) || CFStringGetLength(extension) == 0 || !isHierarchical(u->parts))
-    return nullptr;
+  if (!u || !cf::asString(extension) || CFStringGetLength(extension) == 0 || !isHierarchical(u->parts)) return nullptr;
   std::string path = u->parts.path;
   bool directory = !path.empty() && path.back() == '/';
   while (!path.empty() && path.back() == '/') path.pop_back();
@@ -549,18 +545,18 @@ CFStringRef CFURLCreateStringByAddingPercentEscapes(CFAllocatorRef, CFStringRef 
   out.reserve(in.size());
   for (size_t i = 0; i < in.size();) {
     char16_t ch = in[i];
-    size_t len = (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF)
-                     ? 2 : 1;
+    size_t len =
+        (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) ? 2 : 1;
     bool legal = ch < 0x80 && isLegalUnescaped(static_cast<unsigned char>(ch));
-    bool escapeIt = legal ? escape.find(ch) != std::u16string::npos
-                          : len == 2 || leave.find(ch) == std::u16string::npos;
+    bool escapeIt =
+        legal ? escape.find(ch) != std::u16string::npos : len == 2 || leave.find(ch) == std::u16string::npos;
     if (!escapeIt) {
       out.append(in, i, len);
     } else {
       UInt8 bytes[16];
       CFIndex used = 0;
-      if (CFStringGetBytes(originalString, CFRangeMake(static_cast<CFIndex>(i), static_cast<CFIndex>(len)), encoding,
-                           0, false, bytes, sizeof bytes, &used) != static_cast<CFIndex>(len))
+      if (CFStringGetBytes(originalString, CFRangeMake(static_cast<CFIndex>(i), static_cast<CFIndex>(len)), encoding, 0,
+                           false, bytes, sizeof bytes, &used) != static_cast<CFIndex>(len))
         return nullptr;
       for (CFIndex k = 0; k < used; ++k) {
         out.push_back(u'%');
@@ -602,11 +598,7 @@ CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef allocator,
       ++count;
       if (count == 1 && bytes[0] < 0x80) break;
     }
-    size_t len = count == 0           ? 0
-                 : bytes[0] < 0x80    ? 1
-                 : bytes[0] >= 0xF0   ? 4
-                 : bytes[0] >= 0xE0   ? 3
-                                      : 2;
+    size_t len = count == 0 ? 0 : bytes[0] < 0x80 ? 1 : bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : 2;
     std::u16string decoded;
     if (len == 0 || len > count || !cf::decodeUTF8(reinterpret_cast<const char*>(bytes), len, decoded, true) ||
         decoded.empty())
@@ -645,18 +637,14 @@ struct FileDescriptor {
 SInt32 errorFromErrno(int e) {
   switch (e) {
     case ENOENT:
-    case ENOTDIR:
-      return kCFURLResourceNotFoundError;
+    case ENOTDIR: return kCFURLResourceNotFoundError;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return kCFURLResourceAccessViolationError;
+    case EROFS: return kCFURLResourceAccessViolationError;
     case EISDIR:
     case ENAMETOOLONG:
-    case EINVAL:
-      return kCFURLImproperArgumentsError;
-    default:
-      return kCFURLUnknownError;
+    case EINVAL: return kCFURLImproperArgumentsError;
+    default: return kCFURLUnknownError;
   }
 }
 
@@ -778,8 +766,7 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef 
   return error == 0;
 }
 
-Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite, CFDictionaryRef,
-                                              SInt32* errorCode) {
+Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite, CFDictionaryRef, SInt32* errorCode) {
   SInt32 error = 0;
   bool directory = false;
   std::optional<std::string> path = resourcePath(url, error, &directory);

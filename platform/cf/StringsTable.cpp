@@ -16,7 +16,9 @@
 namespace cf {
 namespace {
 
-std::string lineMessage(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
+std::string lineMessage(int line, const std::string& message) {
+  return "line " + std::to_string(line) + ": " + message;
+}
 
 // The text of the file as UTF-16: a byte-order mark chooses UTF-16 LE or BE
 // (or is dropped from UTF-8); anything else must be UTF-8.
@@ -170,7 +172,9 @@ class TextParser {
       int escapeLine = line_;
       advance();
       switch (e) {
-        case u'"': case u'\\': case u'\'': out.push_back(e); break;
+        case u'"':
+        case u'\\':
+        case u'\'': out.push_back(e); break;
         case u'n': out.push_back(u'\n'); break;
         case u't': out.push_back(u'\t'); break;
         case u'r': out.push_back(u'\r'); break;

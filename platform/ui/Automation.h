@@ -3,8 +3,8 @@
 // and the hooks a player of scripts needs around modal loops.
 //
 // Process-wide state kept here (Automation.cpp): the modal observer, the
-// failure handler, the beep counter and the clipboard text used by
-// pasteText.
+// idle grace period, the failure handler, the beep counter and the
+// clipboard text used by pasteText.
 #pragma once
 
 #include <functional>
@@ -33,6 +33,9 @@ struct ModalObserver {
 // nullptr removes the observer. The observer is not owned.
 void setModalObserver(ModalObserver* observer);
 ModalObserver* modalObserver();
+// The grace period of idle modal loops, in seconds (default 2).
+void setIdleGracePeriod(double seconds);
+double idleGracePeriod();
 
 // Reports a failure of the scripted session: calls the failure handler
 // (default: the message on standard error, then std::abort()).
@@ -44,6 +47,10 @@ void setFailureHandler(std::function<void(const std::string&)> handler);
 // blocked by another window's app-modal loop cannot be clicked
 // (windowWrongStateErr, with a line on standard error).
 OSStatus click(ControlRef control, ControlPartCode part = 0);
+// Drags a slider's thumb to value (within its range): the value passes
+// through the values between, with the live action procedure at each, then
+// the hit (kControlIndicatorPart) is reported.
+OSStatus dragSlider(ControlRef slider, SInt32 value);
 // Opens the popup's (or bevel button's) menu and chooses the item: the
 // menu is prepared (kEventMenuEnableItems, kEventCommandUpdateStatus for
 // auto-disabling items), the value is set, the item's command is sent

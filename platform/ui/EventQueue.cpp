@@ -147,7 +147,8 @@ OSStatus PostEventToQueue(EventQueueRef inQueue, EventRef inEvent, EventPriority
 
 OSStatus RemoveEventFromQueue(EventQueueRef inQueue, EventRef inEvent) {
   if (inQueue != &mainQueue() || !ui::eventIsValid(inEvent)) return paramErr;
-  return inQueue->remove(inEvent) ? noErr : eventNotInQueueErr;
+  if (inQueue->remove(inEvent)) return noErr;
+  return eventNotInQueueErr;
 }
 
 Boolean IsEventInQueue(EventQueueRef inQueue, EventRef inEvent) {

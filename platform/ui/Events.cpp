@@ -166,8 +166,8 @@ bool coerce(const OpaqueEventRef::Param& p, EventParamType desired, EventParamTy
 // One run of a handler chain. The position moves forward as handlers run;
 // CallNextEventHandler continues from where it stands.
 struct Dispatch {
-  EventRef event;
-  OptionBits options;
+  EventRef event = nullptr;
+  OptionBits options = 0;
   OpaqueEventTargetRef* target = nullptr;
   uint64_t serial = 0;
   std::vector<std::shared_ptr<HandlerRecord>> snapshot;
@@ -281,7 +281,9 @@ OSStatus dispatchEvent(EventRef event, OpaqueEventTargetRef* target, OptionBits 
   // The event lives at least as long as its dispatch, whatever the handlers
   // do with their references.
   cf::Ref<const void> keep = cf::Ref<const void>::retain(event);
-  Dispatch d{event, options};
+  Dispatch d;
+  d.event = event;
+  d.options = options;
   d.enter(target);
   return d.run();
 }
@@ -484,7 +486,8 @@ OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
 
 OSStatus RemoveEventParameter(EventRef inEvent, EventParamName inName) {
   if (!eventIsValid(inEvent)) return paramErr;
-  return asEvent(inEvent)->removeParam(inName) ? noErr : eventParameterNotFoundErr;
+  if (asEvent(inEvent)->removeParam(inName)) return noErr;
+  return eventParameterNotFoundErr;
 }
 
 EventTargetRef GetApplicationEventTarget(void) { return ui::applicationTarget(); }

@@ -238,6 +238,7 @@ class WindowBuilder {
     const SInt32 minimum = c.minimum.value_or(0);
     const SInt32 maximum = c.maximum.value_or(100);
     *titleTaken = true;
+    bool windowless = false;  // made outside the window, added to it below
     OSStatus err = noErr;
     WindowRef w = window_;
     switch (c.kind) {
@@ -315,7 +316,9 @@ class WindowBuilder {
       }
       case K::ImageView:
         *titleTaken = false;
-        return addWindowless(HIImageViewCreate(nullptr, out), parent, r, out);
+        windowless = true;
+        err = HIImageViewCreate(nullptr, out);
+        break;
       case K::Progress:
         *titleTaken = false;
         err = CreateProgressBarControl(w, &r, value, minimum, maximum, c.indeterminate, out);
@@ -330,10 +333,9 @@ class WindowBuilder {
         break;
       case K::SearchField: {
         HIRect frame = CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        err = addWindowless(HISearchFieldCreate(&frame, kHISearchFieldAttributesCancel, nullptr, nullptr, out), parent,
-                            r, out);
-        if (err == noErr && !c.title.empty()) err = HIViewSetText(*out, t);
-        return err;
+        windowless = true;
+        err = HISearchFieldCreate(&frame, kHISearchFieldAttributesCancel, nullptr, nullptr, out);
+        break;
       }
       case K::ComboBox:
       case K::DataBrowser:
@@ -352,23 +354,29 @@ class WindowBuilder {
         break;
     }
     if (err != noErr) return err;
-    return parent ? EmbedControl(*out, parent) : noErr;
+    if ((err = place(*out, parent, windowless, r)) != noErr) return err;
+    if (c.kind == K::SearchField && !c.title.empty()) err = HIViewSetText(*out, t);
+    return err;
   }
 
-  // Puts a view made without a window into parent (NULL: the window's
-  // content view) at its window-relative bounds. A view that cannot be
-  // added is disposed of.
-  OSStatus addWindowless(OSStatus created, ControlRef parent, const Rect& r, ControlRef* view) {
-    if (created != noErr) return created;
-    HIViewRef container = parent;
-    OSStatus err = container ? noErr : HIViewFindByID(HIViewGetRoot(window_), kHIViewWindowContentID, &container);
-    if (err == noErr) err = HIViewAddSubview(container, *view);
-    if (err != noErr) {
-      DisposeControl(*view);
-      *view = nullptr;
-      return err;
+  // Puts a new control into parent (NULL: the window's content view) at
+  // its window-relative bounds. Embedding keeps a view's frame relative to
+  // its superview in a compositing window, so the bounds are set after it.
+  // A view made without a window that cannot be added is disposed of.
+  OSStatus place(ControlRef ctl, ControlRef parent, bool windowless, const Rect& r) {
+    OSStatus err = noErr;
+    if (windowless) {
+      HIViewRef container = parent;
+      if (!container) err = HIViewFindByID(HIViewGetRoot(window_), kHIViewWindowContentID, &container);
+      if (err == noErr) err = HIViewAddSubview(container, ctl);
+      if (err != noErr) {
+        DisposeControl(ctl);
+        return err;
+      }
+    } else if (parent) {
+      if ((err = EmbedControl(ctl, parent)) != noErr) return err;
     }
-    SetControlBounds(*view, &r);
+    SetControlBounds(ctl, &r);
     return noErr;
   }
 

@@ -509,14 +509,14 @@ OSStatus OpaqueControlRef::standardHandler(EventRef event) {
         ControlPartCode part = kControlFocusNoPart;
         ui::readParam(event, kEventParamControlPart, typeControlPartCode, &part);
         ControlPartCode result = kControlFocusNoPart;
-        if (part != kControlFocusNoPart) result = textField() ? kControlEditTextPart : (part > 0 ? part : defaultPart());
+        if (part != kControlFocusNoPart) result = textField() ? static_cast<ControlPartCode>(kControlEditTextPart) : (part > 0 ? part : defaultPart());
         if (part != kControlFocusNoPart && result == kControlFocusNoPart) result = kControlEntireControl + 1;
         event->setParam(kEventParamControlPart, typeControlPartCode, &result, sizeof result);
         requestDisplay();
         return noErr;
       }
       case kEventControlGetFocusPart: {
-        ControlPartCode part = (window && window->focus == this) ? window->focusPart : kControlFocusNoPart;
+        ControlPartCode part = (window && window->focus == this) ? window->focusPart : static_cast<ControlPartCode>(kControlFocusNoPart);
         event->setParam(kEventParamControlPart, typeControlPartCode, &part, sizeof part);
         return noErr;
       }
@@ -582,7 +582,7 @@ void OpaqueControlRef::setFrame(const HIRect& r) {
   HIRect previous = frame;
   frame = r;
   requestDisplay();
-  OwnedEvent e(kEventClassControl, kEventControlBoundsChanged);
+  ui::OwnedEvent e(kEventClassControl, kEventControlBoundsChanged);
   ControlRef ref = this;
   e.set(kEventParamDirectObject, typeControlRef, ref);
   UInt32 attrs = 0;
@@ -1115,7 +1115,7 @@ void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
 
 ControlPartCode GetControlHilite(ControlRef theControl) {
   OpaqueControlRef* v = asView(theControl);
-  return v ? v->hilite : kControlNoPart;
+  return v ? v->hilite : static_cast<ControlPartCode>(kControlNoPart);
 }
 
 void Draw1Control(ControlRef theControl) {

@@ -220,7 +220,7 @@ Rect OpaqueWindowPtr::structureBounds() const {
 
 std::string OpaqueWindowPtr::displayName() const {
   if (nibName) return cf::stringToUTF8(nibName.get());
-  if (title && !title->chars.empty()) return cf::stringToUTF8(title.get());
+  if (title && !title.get()->chars.empty()) return cf::stringToUTF8(title.get());
   return "(untitled)";
 }
 

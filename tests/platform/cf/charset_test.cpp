@@ -2,6 +2,7 @@
 // and ranges, the mutable operations and the ones they must refuse.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/cf.h"
@@ -18,6 +19,8 @@ struct MemberCase {
   UTF32Char c;
   bool member;
 };
+
+void PrintTo(const MemberCase& m, std::ostream* os) { *os << m.name; }
 
 class PredefinedSet : public testing::TestWithParam<MemberCase> {};
 
@@ -78,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemberCase{"ControlBell", kCFCharacterSetControl, 0x0007, true},
         MemberCase{"ControlZeroWidthSpace", kCFCharacterSetControl, 0x200B, true},
         MemberCase{"ControlNotLetter", kCFCharacterSetControl, 'a', false},
-        MemberCase{"BeyondUnicodeIsNoMember", kCFCharacterSetAlphaNumeric, 0x110000, false}),
-    [](const testing::TestParamInfo<MemberCase>& info) { return info.param.name; });
+        MemberCase{"BeyondUnicodeIsNoMember", kCFCharacterSetAlphaNumeric, 0x110000, false}));
 
 TEST(PredefinedSet, UnknownSetsAreNullAndKnownOnesAreShared) {
   EXPECT_EQ(CFCharacterSetGetPredefined(99), nullptr);

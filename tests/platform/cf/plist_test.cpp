@@ -56,7 +56,8 @@ struct ReadResult {
 ReadResult readXML(const std::string& xml, CFOptionFlags options = kCFPropertyListImmutable) {
   CFStringRef error = nullptr;
   ReadResult r;
-  r.plist = Obj::adopt(CFPropertyListCreateFromXMLData(nullptr, static_cast<CFDataRef>(bytes(xml).get()), options, &error));
+  r.plist =
+      Obj::adopt(CFPropertyListCreateFromXMLData(nullptr, static_cast<CFDataRef>(bytes(xml).get()), options, &error));
   r.error = error ? cf::stringToUTF8(error) : "(none)";
   if (error) CFRelease(error);
   return r;
@@ -101,44 +102,49 @@ TEST_P(RoundTrip, WrittenXMLReadsBackEqual) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, RoundTrip,
-    ::testing::Values(
-        ObjectCase{"MarkupCharacters", [] { return s("a & b < c > d ' e \" f &amp; <![CDATA[x]]>"); }},
-        ObjectCase{"WhiteSpace", [] { return s("\ttab\nnew line\r\nCRLF\rCR  two spaces "); }},
-        ObjectCase{"OnlySpaces", [] { return s("   "); }},
-        ObjectCase{"NonASCII", [] { return s("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"); }},
-        ObjectCase{"EmptyString", [] { return s(""); }},
-        ObjectCase{"EmptyDictionary", [] { return dict({}); }},
-        ObjectCase{"EmptyArray", [] { return array({}); }},
-        ObjectCase{"Integers",
-                      [] {
-                        return array({i64(0), i64(-1), i64(INT32_MAX), i64(INT32_MIN), i64(int64_t(INT32_MAX) + 1),
-                                      i64(INT64_MAX), i64(INT64_MIN)});
-                      }},
-        ObjectCase{"Reals",
-                      [] {
-                        return array({f64(0.1), f64(-2.5e-300), f64(1e300), f64(3.0), f64(-0.0),
-                                      f64(std::numeric_limits<double>::infinity()),
-                                      f64(-std::numeric_limits<double>::infinity()),
-                                      f64(std::numeric_limits<double>::denorm_min())});
-                      }},
-        ObjectCase{"NaN", [] { return f64(std::nan("")); }},
-        ObjectCase{"Booleans", [] { return array({Obj::retain(kCFBooleanTrue), Obj::retain(kCFBooleanFalse)}); }},
-        ObjectCase{"Dates", [] { return array({date(0), date(820064883), date(-31622401), date(-3.0e10)}); }},
-        ObjectCase{"Data",
-                      [] {
-                        return array({bytes(""), bytes("a"), bytes("ab"), bytes("abc"),
-                                      bytes(std::string("\0\xFF\x10", 3)), bytes(std::string(200, '\x7F'))});
-                      }},
-        ObjectCase{"Nested",
-                      [] {
-                        return dict({{"Stocks", array({dict({{"Name", s("A4 <80g>")},
-                                                              {"Weight", i64(80)},
-                                                              {"Coated", Obj::retain(kCFBooleanFalse)}}),
-                                                        dict({})})},
-                                     {"key & <key>", array({array({s("deep")})})},
-                                     {"", s("empty key")},
-                                     {"\xE6\x97\xA5", f64(1.5)}});
-                      }}),
+    ::testing::Values(ObjectCase{"MarkupCharacters", [] { return s("a & b < c > d ' e \" f &amp; <![CDATA[x]]>"); }},
+                      ObjectCase{"WhiteSpace", [] { return s("\ttab\nnew line\r\nCRLF\rCR  two spaces "); }},
+                      ObjectCase{"OnlySpaces", [] { return s("   "); }},
+                      ObjectCase{"NonASCII", [] { return s("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"); }},
+                      ObjectCase{"EmptyString", [] { return s(""); }},
+                      ObjectCase{"EmptyDictionary", [] { return dict({}); }},
+                      ObjectCase{"EmptyArray", [] { return array({}); }},
+                      ObjectCase{"Integers",
+                                 [] {
+                                   return array({i64(0), i64(-1), i64(INT32_MAX), i64(INT32_MIN),
+                                                 i64(int64_t(INT32_MAX) + 1), i64(INT64_MAX), i64(INT64_MIN)});
+                                 }},
+                      ObjectCase{"Reals",
+                                 [] {
+                                   return array({f64(0.1), f64(-2.5e-300), f64(1e300), f64(3.0), f64(-0.0),
+                                                 f64(std::numeric_limits<double>::infinity()),
+                                                 f64(-std::numeric_limits<double>::infinity()),
+                                                 f64(std::numeric_limits<double>::denorm_min())});
+                                 }},
+                      ObjectCase{"NaN", [] { return f64(std::nan("")); }},
+                      ObjectCase{"Booleans",
+                                 [] {
+                                   return array({Obj::retain(kCFBooleanTrue), Obj::retain(kCFBooleanFalse)});
+                                 }},
+                      ObjectCase{"Dates",
+                                 [] {
+                                   return array({date(0), date(820064883), date(-31622401), date(-3.0e10)});
+                                 }},
+                      ObjectCase{"Data",
+                                 [] {
+                                   return array({bytes(""), bytes("a"), bytes("ab"), bytes("abc"),
+                                                 bytes(std::string("\0\xFF\x10", 3)), bytes(std::string(200, '\x7F'))});
+                                 }},
+                      ObjectCase{"Nested",
+                                 [] {
+                                   return dict({{"Stocks", array({dict({{"Name", s("A4 <80g>")},
+                                                                        {"Weight", i64(80)},
+                                                                        {"Coated", Obj::retain(kCFBooleanFalse)}}),
+                                                                  dict({})})},
+                                                {"key & <key>", array({array({s("deep")})})},
+                                                {"", s("empty key")},
+                                                {"\xE6\x97\xA5", f64(1.5)}});
+                                 }}),
     caseName<ObjectCase>);
 
 TEST(PlistWrite, StandardFormWithSortedKeysAndTabs) {
@@ -150,33 +156,32 @@ TEST(PlistWrite, StandardFormWithSortedKeysAndTabs) {
                     {"z", array({})},
                     {"y", dict({})}});
   Obj xml = writeXML(plist.get());
-  EXPECT_EQ(text(static_cast<CFDataRef>(xml.get())),
-            document("<dict>\n"
-                     "\t<key>C</key>\n"
-                     "\t<dict>\n"
-                     "\t\t<key>f</key>\n"
-                     "\t\t<false/>\n"
-                     "\t\t<key>t</key>\n"
-                     "\t\t<true/>\n"
-                     "\t</dict>\n"
-                     "\t<key>a</key>\n"
-                     "\t<string>x &amp; &lt;y&gt;</string>\n"
-                     "\t<key>b</key>\n"
-                     "\t<array>\n"
-                     "\t\t<integer>1</integer>\n"
-                     "\t\t<real>2.5</real>\n"
-                     "\t</array>\n"
-                     "\t<key>d</key>\n"
-                     "\t<date>2026-12-27T11:48:03Z</date>\n"
-                     "\t<key>e</key>\n"
-                     "\t<data>\n"
-                     "\taGVsbG8=\n"
-                     "\t</data>\n"
-                     "\t<key>y</key>\n"
-                     "\t<dict/>\n"
-                     "\t<key>z</key>\n"
-                     "\t<array/>\n"
-                     "</dict>\n"));
+  EXPECT_EQ(text(static_cast<CFDataRef>(xml.get())), document("<dict>\n"
+                                                              "\t<key>C</key>\n"
+                                                              "\t<dict>\n"
+                                                              "\t\t<key>f</key>\n"
+                                                              "\t\t<false/>\n"
+                                                              "\t\t<key>t</key>\n"
+                                                              "\t\t<true/>\n"
+                                                              "\t</dict>\n"
+                                                              "\t<key>a</key>\n"
+                                                              "\t<string>x &amp; &lt;y&gt;</string>\n"
+                                                              "\t<key>b</key>\n"
+                                                              "\t<array>\n"
+                                                              "\t\t<integer>1</integer>\n"
+                                                              "\t\t<real>2.5</real>\n"
+                                                              "\t</array>\n"
+                                                              "\t<key>d</key>\n"
+                                                              "\t<date>2026-12-27T11:48:03Z</date>\n"
+                                                              "\t<key>e</key>\n"
+                                                              "\t<data>\n"
+                                                              "\taGVsbG8=\n"
+                                                              "\t</data>\n"
+                                                              "\t<key>y</key>\n"
+                                                              "\t<dict/>\n"
+                                                              "\t<key>z</key>\n"
+                                                              "\t<array/>\n"
+                                                              "</dict>\n"));
 }
 
 TEST(PlistWrite, LongDataIsWrittenInLines) {
@@ -211,25 +216,34 @@ TEST_P(Refusal, WriterAnswersNull) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
     ::testing::Values(
-        ObjectCase{"ControlCharacter", [] { return s("a\x01" "b"); }},
+        ObjectCase{"ControlCharacter",
+                   [] {
+                     return s(
+                         "a\x01"
+                         "b");
+                   }},
         ObjectCase{"NulCharacter", [] { return chars(std::u16string(u"a\0b", 3)); }},
-        ObjectCase{"ControlCharacterInKey", [] { return dict({{"bad\x1F", s("v")}}); }},
-        ObjectCase{"ControlCharacterDeepInside", [] { return dict({{"k", array({s("ok"), s("esc\x1B")})}}); }},
+        ObjectCase{"ControlCharacterInKey",
+                   [] {
+                     return dict({{"bad\x1F", s("v")}});
+                   }},
+        ObjectCase{"ControlCharacterDeepInside",
+                   [] {
+                     return dict({{"k", array({s("ok"), s("esc\x1B")})}});
+                   }},
         ObjectCase{"NonCharacterFFFE", [] { return chars(u"x\uFFFE"); }},
         ObjectCase{"NonCharacterFFFF", [] { return chars(u"\uFFFF"); }},
         ObjectCase{"LoneHighSurrogate", [] { return chars(std::u16string(1, char16_t(0xD83D)) + u"x"); }},
         ObjectCase{"LoneLowSurrogate", [] { return chars(std::u16string(1, char16_t(0xDE00))); }},
         ObjectCase{"URLInside",
-                    [] {
-                      return array({Obj::adopt(CFURLCreateWithString(nullptr, CFSTR("file:///x"), nullptr))});
-                    }},
+                   [] { return array({Obj::adopt(CFURLCreateWithString(nullptr, CFSTR("file:///x"), nullptr))}); }},
         ObjectCase{"NonStringKey",
-                    [] {
-                      CFMutableDictionaryRef d = CFDictionaryCreateMutable(
-                          nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-                      CFDictionarySetValue(d, i64(1).get(), s("one").get());
-                      return Obj::adopt(d);
-                    }},
+                   [] {
+                     CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                          &kCFTypeDictionaryValueCallBacks);
+                     CFDictionarySetValue(d, i64(1).get(), s("one").get());
+                     return Obj::adopt(d);
+                   }},
         ObjectCase{"NullObject", [] { return array({Obj::retain(kCFNull)}); }}),
     caseName<ObjectCase>);
 
@@ -289,13 +303,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ScalarCase{"<data>aGVsbG8</data>", [] { return bytes("hello"); }},
                       ScalarCase{"<data></data>", [] { return bytes(""); }},
                       ScalarCase{"<string/>", [] { return s(""); }},
-                      ScalarCase{"<string>a<!-- note -->b&#x41;&lt;<![CDATA[<&>]]></string>", [] { return s("abA<<&>"); }},
+                      ScalarCase{"<string>a<!-- note -->b&#x41;&lt;<![CDATA[<&>]]></string>",
+                                 [] { return s("abA<<&>"); }},
                       ScalarCase{"<true/>", [] { return Obj::retain(kCFBooleanTrue); }},
                       ScalarCase{"<false></false>", [] { return Obj::retain(kCFBooleanFalse); }}));
 
 TEST(PlistRead, IntegersThatFitAre32BitNumbers) {
-  ReadResult r = readXML(document("<array><integer>2147483647</integer><integer>-2147483648</integer>"
-                                  "<integer>2147483648</integer></array>"));
+  ReadResult r =
+      readXML(document("<array><integer>2147483647</integer><integer>-2147483648</integer>"
+                       "<integer>2147483648</integer></array>"));
   ASSERT_TRUE(r.plist) << r.error;
   CFArrayRef a = static_cast<CFArrayRef>(r.plist.get());
   ASSERT_EQ(CFArrayGetCount(a), 3);
@@ -338,9 +354,9 @@ TEST_P(Malformed, GivesNullAndAnErrorNamingTheLine) {
   // The newer call refuses it too, and answers no error object.
   CFErrorRef error = reinterpret_cast<CFErrorRef>(1);
   CFPropertyListFormat format = 0;
-  EXPECT_EQ(CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(bytes(GetParam().xml).get()), 0, &format,
-                                         &error),
-            nullptr);
+  EXPECT_EQ(
+      CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(bytes(GetParam().xml).get()), 0, &format, &error),
+      nullptr);
   EXPECT_EQ(error, nullptr);
 }
 
@@ -366,8 +382,7 @@ const char kLaughs[] =
 INSTANTIATE_TEST_SUITE_P(
     Cases, Malformed,
     ::testing::Values(
-        MalformedCase{"Empty", "", "empty"},
-        MalformedCase{"NotXML", "hello", "(line 1)"},
+        MalformedCase{"Empty", "", "empty"}, MalformedCase{"NotXML", "hello", "(line 1)"},
         MalformedCase{"Truncated", std::string(kHeader) + "<dict>\n\t<key>a</key>\n\t<string>abc", "(line 6)"},
         MalformedCase{"TruncatedInTag", "<plist>\n<dict>\n<key>a</ke", "(line 3)"},
         MalformedCase{"BadNesting", "<plist>\n<dict>\n</array>\n</plist>", "(line 3)"},
@@ -394,12 +409,13 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"KeyWithoutValue", "<plist>\n<dict>\n<key>a</key>\n</dict>\n</plist>", "(line 3)"},
         MalformedCase{"KeyFollowedByKey", "<plist><dict><key>a</key><key>b</key><true/></dict></plist>",
                       "a key without a value"},
-        MalformedCase{"DuplicateKey",
-                      "<plist><dict>\n<key>a</key><true/>\n<key>a</key><false/></dict></plist>", "(line 3)"},
+        MalformedCase{"DuplicateKey", "<plist><dict>\n<key>a</key><true/>\n<key>a</key><false/></dict></plist>",
+                      "(line 3)"},
         MalformedCase{"NonKeyWhereKeyBelongs", "<plist><dict><string>a</string><true/></dict></plist>",
                       "where a <key> belongs"},
         MalformedCase{"KeyOutsideDictionary", "<plist><key>a</key></plist>", "outside a dictionary"},
-        MalformedCase{"TextWhereElementBelongs", "<plist>\n<array>\njunk\n</array></plist>", "text where an element belongs (line 3)"},
+        MalformedCase{"TextWhereElementBelongs", "<plist>\n<array>\njunk\n</array></plist>",
+                      "text where an element belongs (line 3)"},
         MalformedCase{"TextInPlist", "<plist>x<true/></plist>", "text where an element belongs"},
         MalformedCase{"TwoObjects", "<plist><true/><false/></plist>", "more than one object"},
         MalformedCase{"NoObject", "<plist>\n</plist>", "holds no object"},
@@ -487,19 +503,18 @@ std::string mutabilityBinary();
 INSTANTIATE_TEST_SUITE_P(
     Readers, Mutability,
     ::testing::Combine(
-        ::testing::Values(
-            MutabilityCase{"XML", [](CFOptionFlags o) { return readXML(kMutabilityXML, o).plist; }},
-            MutabilityCase{"Binary",
-                           [](CFOptionFlags o) {
-                             return Obj::adopt(CFPropertyListCreateWithData(
-                                 nullptr, static_cast<CFDataRef>(bytes(mutabilityBinary()).get()), o, nullptr,
-                                 nullptr));
-                           }},
-            MutabilityCase{"DeepCopy",
-                           [](CFOptionFlags o) {
-                             Obj source = readXML(kMutabilityXML).plist;
-                             return Obj::adopt(CFPropertyListCreateDeepCopy(nullptr, source.get(), o));
-                           }}),
+        ::testing::Values(MutabilityCase{"XML", [](CFOptionFlags o) { return readXML(kMutabilityXML, o).plist; }},
+                          MutabilityCase{"Binary",
+                                         [](CFOptionFlags o) {
+                                           return Obj::adopt(CFPropertyListCreateWithData(
+                                               nullptr, static_cast<CFDataRef>(bytes(mutabilityBinary()).get()), o,
+                                               nullptr, nullptr));
+                                         }},
+                          MutabilityCase{"DeepCopy",
+                                         [](CFOptionFlags o) {
+                                           Obj source = readXML(kMutabilityXML).plist;
+                                           return Obj::adopt(CFPropertyListCreateDeepCopy(nullptr, source.get(), o));
+                                         }}),
         ::testing::Values(kCFPropertyListImmutable, kCFPropertyListMutableContainers,
                           kCFPropertyListMutableContainersAndLeaves)),
     [](const ::testing::TestParamInfo<std::tuple<MutabilityCase, CFOptionFlags>>& info) {
@@ -686,8 +701,8 @@ class BinaryMalformed : public ::testing::TestWithParam<BinaryFault> {};
 TEST_P(BinaryMalformed, GivesNullAndAnError) {
   std::string file = GetParam().make();
   CFStringRef error = nullptr;
-  Obj plist = Obj::adopt(
-      CFPropertyListCreateFromXMLData(nullptr, static_cast<CFDataRef>(bytes(file).get()), 0, &error));
+  Obj plist =
+      Obj::adopt(CFPropertyListCreateFromXMLData(nullptr, static_cast<CFDataRef>(bytes(file).get()), 0, &error));
   EXPECT_FALSE(plist) << describe(plist.get());
   ASSERT_NE(error, nullptr);
   EXPECT_NE(cf::stringToUTF8(error).find("binary property list"), std::string::npos) << cf::stringToUTF8(error);
@@ -710,92 +725,121 @@ std::string patchedTrailer(size_t fromEnd, char value) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BinaryMalformed,
-    ::testing::Values(
-        BinaryFault{"OnlyTheMagic", [] { return std::string("bplist00"); }},
-        BinaryFault{"Truncated", [] { std::string f = simpleFile(); return f.substr(0, f.size() - 5); }},
-        BinaryFault{"OffsetSizeZero", [] { return patchedTrailer(26, 0); }},
-        BinaryFault{"RefSizeNine", [] { return patchedTrailer(25, 9); }},
-        BinaryFault{"HugeObjectCount", [] { return patchedTrailer(24, '\x7F'); }},
-        BinaryFault{"TopObjectOutOfRange", [] { return patchedTrailer(9, 3); }},
-        BinaryFault{"TableOffsetBeyondFile", [] { return patchedTrailer(2, '\x7F'); }},
-        BinaryFault{"ObjectOffsetIntoTheTable",
-                    [] {
-                      BinaryPlist b;
-                      std::string f = b.build(b.add(BinaryPlist::ascii("x")));
-                      f[f.size() - 32 - 1] = static_cast<char>(f.size() - 32 - 2);  // points at the table itself
-                      return f;
-                    }},
-        BinaryFault{"ReferenceOutOfRange",
-                    [] {
-                      BinaryPlist b;
-                      return b.build(b.add(BinaryPlist::array({7})));
-                    }},
-        BinaryFault{"ArrayHoldsItself",
-                    [] {
-                      BinaryPlist b;
-                      return b.build(b.add(BinaryPlist::array({0})));
-                    }},
-        BinaryFault{"IndirectCycle",
-                    [] {
-                      BinaryPlist b;
-                      b.add(BinaryPlist::array({1}));
-                      b.add(BinaryPlist::dict({2}, {0}));
-                      b.add(BinaryPlist::ascii("k"));
-                      return b.build(0);
-                    }},
-        BinaryFault{"CountBeyondTheData",
-                    [] {
-                      BinaryPlist b;
-                      return b.build(b.add(BinaryPlist::marker(5, 1000) + "short"));
-                    }},
-        BinaryFault{"HugeCount",
-                    [] {
-                      BinaryPlist b;
-                      return b.build(b.add(std::string("\x5F") + BinaryPlist::integer(INT64_MAX) + "x"));
-                    }},
-        BinaryFault{"ArrayCountBeyondTheData",
-                    [] {
-                      BinaryPlist b;
-                      return b.build(b.add(BinaryPlist::container(0xA, {0}, 14)));
-                    }},
-        BinaryFault{"BadIntegerSize", [] { BinaryPlist b; return b.build(b.add(std::string("\x15\x00", 2))); }},
-        BinaryFault{"IntegerCut", [] { BinaryPlist b; return b.build(b.add(std::string("\x13\x00", 2))); }},
-        BinaryFault{"IntegerBeyond64Bits",
-                    [] {
-                      BinaryPlist b;
-                      return b.build(b.add(std::string("\x14\x00\x00\x00\x00\x00\x00\x00\x01", 9) + std::string(8, '\0')));
-                    }},
-        BinaryFault{"BadRealSize", [] { BinaryPlist b; return b.build(b.add(std::string("\x21\x00\x00", 3))); }},
-        BinaryFault{"NonASCIIInASCIIString", [] { BinaryPlist b; return b.build(b.add(BinaryPlist::ascii("caf\xE9"))); }},
-        BinaryFault{"NullObject", [] { BinaryPlist b; return b.build(b.add(std::string(1, '\0'))); }},
-        BinaryFault{"UID", [] { BinaryPlist b; return b.build(b.add("\x80\x01")); }},
-        BinaryFault{"Set",
-                    [] {
-                      BinaryPlist b;
-                      size_t one = b.add("\x10\x01");
-                      return b.build(b.add(BinaryPlist::container(0xC, {one}, 1)));
-                    }},
-        BinaryFault{"NonStringKey",
-                    [] {
-                      BinaryPlist b;
-                      size_t one = b.add("\x10\x01");
-                      return b.build(b.add(BinaryPlist::dict({one}, {one})));
-                    }},
-        BinaryFault{"DuplicateKey",
-                    [] {
-                      BinaryPlist b;
-                      size_t k1 = b.add(BinaryPlist::ascii("k"));
-                      size_t k2 = b.add(BinaryPlist::utf16(u"k"));
-                      size_t one = b.add("\x10\x01");
-                      return b.build(b.add(BinaryPlist::dict({k1, k2}, {one, one})));
-                    }},
-        BinaryFault{"TooDeep",
-                    [] {
-                      BinaryPlist b;
-                      b.add(BinaryPlist::array({}));
-                      for (size_t i = 1; i < 600; ++i) b.add(BinaryPlist::array({i - 1}));
-                      return b.build(599);
-                    }}),
+    ::testing::Values(BinaryFault{"OnlyTheMagic", [] { return std::string("bplist00"); }},
+                      BinaryFault{"Truncated",
+                                  [] {
+                                    std::string f = simpleFile();
+                                    return f.substr(0, f.size() - 5);
+                                  }},
+                      BinaryFault{"OffsetSizeZero", [] { return patchedTrailer(26, 0); }},
+                      BinaryFault{"RefSizeNine", [] { return patchedTrailer(25, 9); }},
+                      BinaryFault{"HugeObjectCount", [] { return patchedTrailer(24, '\x7F'); }},
+                      BinaryFault{"TopObjectOutOfRange", [] { return patchedTrailer(9, 3); }},
+                      BinaryFault{"TableOffsetBeyondFile", [] { return patchedTrailer(2, '\x7F'); }},
+                      BinaryFault{"ObjectOffsetIntoTheTable",
+                                  [] {
+                                    BinaryPlist b;
+                                    std::string f = b.build(b.add(BinaryPlist::ascii("x")));
+                                    f[f.size() - 32 - 1] =
+                                        static_cast<char>(f.size() - 32 - 2);  // points at the table itself
+                                    return f;
+                                  }},
+                      BinaryFault{"ReferenceOutOfRange",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(BinaryPlist::array({7})));
+                                  }},
+                      BinaryFault{"ArrayHoldsItself",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(BinaryPlist::array({0})));
+                                  }},
+                      BinaryFault{"IndirectCycle",
+                                  [] {
+                                    BinaryPlist b;
+                                    b.add(BinaryPlist::array({1}));
+                                    b.add(BinaryPlist::dict({2}, {0}));
+                                    b.add(BinaryPlist::ascii("k"));
+                                    return b.build(0);
+                                  }},
+                      BinaryFault{"CountBeyondTheData",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(BinaryPlist::marker(5, 1000) + "short"));
+                                  }},
+                      BinaryFault{"HugeCount",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(std::string("\x5F") + BinaryPlist::integer(INT64_MAX) + "x"));
+                                  }},
+                      BinaryFault{"ArrayCountBeyondTheData",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(BinaryPlist::container(0xA, {0}, 14)));
+                                  }},
+                      BinaryFault{"BadIntegerSize",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(std::string("\x15\x00", 2)));
+                                  }},
+                      BinaryFault{"IntegerCut",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(std::string("\x13\x00", 2)));
+                                  }},
+                      BinaryFault{"IntegerBeyond64Bits",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(std::string("\x14\x00\x00\x00\x00\x00\x00\x00\x01", 9) +
+                                                         std::string(8, '\0')));
+                                  }},
+                      BinaryFault{"BadRealSize",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(std::string("\x21\x00\x00", 3)));
+                                  }},
+                      BinaryFault{"NonASCIIInASCIIString",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(BinaryPlist::ascii("caf\xE9")));
+                                  }},
+                      BinaryFault{"NullObject",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add(std::string(1, '\0')));
+                                  }},
+                      BinaryFault{"UID",
+                                  [] {
+                                    BinaryPlist b;
+                                    return b.build(b.add("\x80\x01"));
+                                  }},
+                      BinaryFault{"Set",
+                                  [] {
+                                    BinaryPlist b;
+                                    size_t one = b.add("\x10\x01");
+                                    return b.build(b.add(BinaryPlist::container(0xC, {one}, 1)));
+                                  }},
+                      BinaryFault{"NonStringKey",
+                                  [] {
+                                    BinaryPlist b;
+                                    size_t one = b.add("\x10\x01");
+                                    return b.build(b.add(BinaryPlist::dict({one}, {one})));
+                                  }},
+                      BinaryFault{"DuplicateKey",
+                                  [] {
+                                    BinaryPlist b;
+                                    size_t k1 = b.add(BinaryPlist::ascii("k"));
+                                    size_t k2 = b.add(BinaryPlist::utf16(u"k"));
+                                    size_t one = b.add("\x10\x01");
+                                    return b.build(b.add(BinaryPlist::dict({k1, k2}, {one, one})));
+                                  }},
+                      BinaryFault{"TooDeep",
+                                  [] {
+                                    BinaryPlist b;
+                                    b.add(BinaryPlist::array({}));
+                                    for (size_t i = 1; i < 600; ++i) b.add(BinaryPlist::array({i - 1}));
+                                    return b.build(599);
+                                  }}),
     caseName<BinaryFault>);
 
 TEST(PlistBinary, NestingWithinTheLimitReads) {

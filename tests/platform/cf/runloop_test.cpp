@@ -444,7 +444,7 @@ TEST_P(RunLoopCrossThread, WakesAWaitingLoop) {
     if (c.signal) CFRunLoopSourceSignal(probe.source);
     else CFRunLoopStop(rl);
   });
-  CFRunLoopRunResult r = CFRunLoopRunInMode(kCFRunLoopDefaultMode, 20.0, true);
+  CFRunLoopRunResult r = CFRunLoopRunInMode(kCFRunLoopDefaultMode, 10.0, true);
   other.join();
   EXPECT_TRUE(sawWaiting);
   EXPECT_EQ(r, c.expected);

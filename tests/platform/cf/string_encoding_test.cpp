@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,6 @@ std::string toBytes(CFStringRef s, CFStringEncoding encoding, UInt8 lossByte, bo
 
 std::string text(CFStringRef s) { return cf::stringToUTF8(s); }
 
-// Test names by row number, so that test lists do not carry raw parameter
-// bytes.
-template <typename T>
-std::string row(const testing::TestParamInfo<T>& info) {
-  return "Row" + std::to_string(info.index);
-}
-
 struct TranscodeCase {
   const char* name;
   CFStringEncoding encoding;
@@ -63,6 +57,8 @@ struct TranscodeCase {
   std::u16string uncarried;  // a character the encoding has no form for; empty: none
   bool cString;              // the encoding's text is a C string (no NUL bytes)
 };
+
+void PrintTo(const TranscodeCase& c, std::ostream* os) { *os << c.name; }
 
 std::string bytes(std::initializer_list<int> b) {
   std::string s;
@@ -135,8 +131,6 @@ std::vector<TranscodeCase> casesWhere(Pred pred) {
   return out;
 }
 
-std::string caseName(const testing::TestParamInfo<TranscodeCase>& info) { return info.param.name; }
-
 class TranscodeInvalid : public Transcode {};
 
 TEST_P(TranscodeInvalid, RefusesInvalidBytes) {
@@ -168,15 +162,13 @@ TEST_P(TranscodeUncarried, ACharacterWithoutAFormStopsOrBecomesTheLossByte) {
   EXPECT_EQ(CFStringCreateExternalRepresentation(nullptr, s.get(), c.encoding, 0), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, Transcode, testing::ValuesIn(kTranscodeCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Encodings, Transcode, testing::ValuesIn(kTranscodeCases));
 // Latin 1, 2 and 5, MacRoman and Windows Latin 1 give every byte a character.
 INSTANTIATE_TEST_SUITE_P(Encodings, TranscodeInvalid,
-                         testing::ValuesIn(casesWhere([](const TranscodeCase& c) { return !c.invalid.empty(); })),
-                         caseName);
+                         testing::ValuesIn(casesWhere([](const TranscodeCase& c) { return !c.invalid.empty(); })));
 // UTF-16 carries every UTF-16 unit.
 INSTANTIATE_TEST_SUITE_P(Encodings, TranscodeUncarried,
-                         testing::ValuesIn(casesWhere([](const TranscodeCase& c) { return !c.uncarried.empty(); })),
-                         caseName);
+                         testing::ValuesIn(casesWhere([](const TranscodeCase& c) { return !c.uncarried.empty(); })));
 
 // ---- Byte-order marks and external representations ----
 
@@ -186,6 +178,8 @@ struct MarkCase {
   std::string bytes;
   const char* text;  // NULL: not valid
 };
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
 
 class ByteOrderMark : public testing::TestWithParam<MarkCase> {};
 
@@ -212,8 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "A"},
                     MarkCase{"UTF32NoMarkIsHostOrder", kCFStringEncodingUTF32, bytes({0x41, 0, 0, 0}), "A"},
                     MarkCase{"UTF32Truncated", kCFStringEncodingUTF32, bytes({0x41, 0, 0}), nullptr},
-                    MarkCase{"UTF8MarkIsDropped", kCFStringEncodingUTF8, "\xEF\xBB\xBF" "A", "A"}),
-    [](const testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
+                    MarkCase{"UTF8MarkIsDropped", kCFStringEncodingUTF8, "\xEF\xBB\xBF" "A", "A"}));
 
 TEST(ExternalRepresentation, CarriesAMarkAndReadsBack) {
   StringRef s = make("A\xF0\x9F\x98\x80");
@@ -252,6 +245,11 @@ struct BoundCase {
   bool fits;
 };
 
+void PrintTo(const BoundCase& c, std::ostream* os) {
+  *os << "bytes" << std::strlen(c.sample) << "_encoding" << std::hex << c.encoding << std::dec << "_buffer"
+      << c.bufferSize;
+}
+
 class BoundedCString : public testing::TestWithParam<BoundCase> {};
 
 TEST_P(BoundedCString, FailsRatherThanTruncating) {
@@ -277,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BoundedCString,
                                          BoundCase{"Caf\xC3\xA9", kCFStringEncodingISOLatin1, 5, true},
                                          BoundCase{"Caf\xC3\xA9", kCFStringEncodingISOLatin1, 4, false},
                                          BoundCase{"", kCFStringEncodingUTF8, 1, true},
-                                         BoundCase{"", kCFStringEncodingUTF8, 0, false}),
-                         row<BoundCase>);
+                                         BoundCase{"", kCFStringEncodingUTF8, 0, false}));
 
 TEST(BoundedCString, RefusesBadArguments) {
   char buf[8] = "x";
@@ -293,6 +290,10 @@ struct SizeCase {
   CFStringEncoding encoding;
   CFIndex size;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+  *os << "length" << c.length << "_encoding" << std::hex << c.encoding;
+}
 
 class MaximumSize : public testing::TestWithParam<SizeCase> {};
 
@@ -309,8 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MaximumSize,
                                          SizeCase{0, kCFStringEncodingUTF8, 0},
                                          SizeCase{10, 0x7777, kCFNotFound},
                                          SizeCase{-1, kCFStringEncodingUTF8, kCFNotFound},
-                                         SizeCase{INT32_MAX / 2, kCFStringEncodingUTF8, kCFNotFound}),
-                         row<SizeCase>);
+                                         SizeCase{INT32_MAX / 2, kCFStringEncodingUTF8, kCFNotFound}));
 
 TEST(MaximumSize, BoundsEveryTranscodedSample) {
   for (const TranscodeCase& c : kTranscodeCases) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/cf.h"
@@ -48,7 +49,7 @@ struct FormatCase {
   const char* expected;
 };
 
-std::string caseName(const testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class Format : public testing::TestWithParam<FormatCase> {};
 
@@ -79,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"UniCharText", [] { return format("%S|%.2S", kTray, kTray); }, "Tray|Tr"},
         FormatCase{"NullUniCharText", [] { return format("%S", static_cast<const UniChar*>(nullptr)); }, "(null)"},
         FormatCase{"NonAsciiFormat", [] { return format("Gr\xC3\xB6\xC3\x9F" "e: %d", 5); },
-                   "Gr\xC3\xB6\xC3\x9F" "e: 5"}),
-    caseName);
+                   "Gr\xC3\xB6\xC3\x9F" "e: 5"}));
 
 INSTANTIATE_TEST_SUITE_P(
     LengthModifiers, Format,
@@ -99,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "-5 18446744073709551615"},
                     FormatCase{"dOfInt64KeepsTheValue", [] { return format("%d", static_cast<int64_t>(5000000000)); },
                                "5000000000"},
-                    FormatCase{"lxOfUInt32", [] { return format("%lx", 0xFFFFFFFFu); }, "ffffffff"}),
-    caseName);
+                    FormatCase{"lxOfUInt32", [] { return format("%lx", 0xFFFFFFFFu); }, "ffffffff"}));
 
 INSTANTIATE_TEST_SUITE_P(
     WidthAndPrecision, Format,
@@ -120,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "[\xC3\xA9][]"},
                     FormatCase{"ObjectPrecisionKeepsPairsWhole", [] { return format("[%.1@]", CFSTR("\xF0\x9F\x98\x80")); }, "[]"},
                     FormatCase{"HugeWidthIsClamped",
-                               [] { return std::to_string(format("%999999999d", 1).size()); }, "65536"}),
-    caseName);
+                               [] { return std::to_string(format("%999999999d", 1).size()); }, "65536"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, Format,
@@ -129,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"Repeated", [] { return format("%1$d-%1$d", 7); }, "7-7"},
                     FormatCase{"StarFromPosition", [] { return format("[%2$*1$d]", 5, 42); }, "[   42]"},
                     FormatCase{"MixedKinds", [] { return format("%3$s %1$d %2$.1f", 1, 2.25, "x"); }, "x 1 2.2"},
-                    FormatCase{"BeyondTheLimitIsRefused", [] { return format("a%200$db", 1); }, ""}),
-    caseName);
+                    FormatCase{"BeyondTheLimitIsRefused", [] { return format("a%200$db", 1); }, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
     MissingAndMismatched, Format,
@@ -157,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"FloatForAnInteger", [] { return format("%d", 2.9); }, "2"},
                     FormatCase{"PointerForAFloat", [] { return format("[%f]", &anchor); }, "[]"},
                     FormatCase{"UnknownConversionPrintsAsItStands", [] { return format("%k|%5k|50%"); }, "%k|%5k|50%"},
-                    FormatCase{"LonePercentAtTheEnd", [] { return format("%"); }, "%"}),
-    caseName);
+                    FormatCase{"LonePercentAtTheEnd", [] { return format("%"); }, "%"}));
 
 TEST(FormatText, ObjectsPrintTheirDescriptions) {
   SInt32 value = 42;
@@ -239,8 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [] { return formatV("%c%C %S %p", 'o', static_cast<int>(0x00E9), kTray, nullptr); },
                                "o\xC3\xA9 Tray 0x0"},
                     FormatCase{"WideCharacters", [] { return formatV("%ls %lc", L"\u00e9t\u00e9", static_cast<wint_t>(0x263A)); },
-                               "\xC3\xA9t\xC3\xA9 \xE2\x98\xBA"}),
-    caseName);
+                               "\xC3\xA9t\xC3\xA9 \xE2\x98\xBA"}));
 
 TEST(FormatText, TheCVariadicEntryPointFormats) {
   StringRef s = StringRef::adopt(

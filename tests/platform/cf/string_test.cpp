@@ -3,10 +3,12 @@
 // number parsing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,23 @@ std::string stderrOf(F f) {
   return testing::internal::GetCapturedStderr();
 }
 
-// Test names by row number, so that test lists do not carry raw parameter
-// bytes.
-template <typename T>
-std::string row(const testing::TestParamInfo<T>& info) {
-  return "Row" + std::to_string(info.index);
+// A label of letters, digits and a few marks, for the names test lists
+// show.
+std::string label(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '.' || c == ',' || c == '-' || c == '+') {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '_';
+    } else {
+      out += 'x';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out.empty() ? "empty" : out;
 }
 
 // ---- Creation and access ----
@@ -143,6 +157,10 @@ struct CompareCase {
   CFComparisonResult expected;
 };
 
+void PrintTo(const CompareCase& c, std::ostream* os) {
+  *os << label(c.a) << "_vs_" << label(c.b) << "_options" << c.flags;
+}
+
 class StringCompare : public testing::TestWithParam<CompareCase> {};
 
 TEST_P(StringCompare, GivesTheOrder) {
@@ -173,8 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CompareCase{"\xD9\xA2", "\xD9\xA1\xD9\xA0", kCFCompareNumerically, kCFCompareLessThan},
                     // Anchored and backwards only steer searches.
                     CompareCase{"abc", "abd", kCFCompareAnchored, kCFCompareLessThan},
-                    CompareCase{"abc", "abd", kCFCompareBackwards, kCFCompareLessThan}),
-                         row<CompareCase>);
+                    CompareCase{"abc", "abd", kCFCompareBackwards, kCFCompareLessThan}));
 
 TEST(StringCompare, WithOptionsComparesTheRangeOnly) {
   StringRef s = make("Paper Tray 2");
@@ -193,6 +210,10 @@ struct FindCase {
   CFIndex location;  // kCFNotFound when there is no match
   CFIndex length;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << label(c.needle) << "_in_" << label(c.hay) << "_options" << c.flags;
+}
 
 class StringFind : public testing::TestWithParam<FindCase> {};
 
@@ -219,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{"", "a", 0, kCFNotFound, 0},
                     FindCase{"ab", "abc", 0, kCFNotFound, 0},
                     FindCase{"a\xF0\x9F\x98\x80" "b", "b", 0, 3, 1},
-                    FindCase{"Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", kCFCompareCaseInsensitive, 0, 6}),
-                         row<FindCase>);
+                    FindCase{"Stra\xC3\x9F" "e", "STRA\xC3\x9F" "E", kCFCompareCaseInsensitive, 0, 6}));
 
 TEST(StringFind, WithOptionsSearchesOnlyTheRange) {
   StringRef s = make("abcabc");
@@ -276,6 +296,8 @@ struct SeparateCase {
   std::vector<std::string> pieces;
 };
 
+void PrintTo(const SeparateCase& c, std::ostream* os) { *os << label(c.text) << "_by_" << label(c.separator); }
+
 class StringSeparate : public testing::TestWithParam<SeparateCase> {};
 
 TEST_P(StringSeparate, SplitsAndCombinesBack) {
@@ -297,8 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StringSeparate,
                                          SeparateCase{"", ",", {""}},
                                          SeparateCase{",", ",", {"", ""}},
                                          SeparateCase{"A4--Letter--Legal", "--", {"A4", "Letter", "Legal"}},
-                                         SeparateCase{"abc", "", {"abc"}}),
-                         row<SeparateCase>);
+                                         SeparateCase{"abc", "", {"abc"}}));
 
 TEST(StringSeparate, NullArgumentsGiveNull) {
   EXPECT_EQ(CFStringCreateArrayBySeparatingStrings(nullptr, nullptr, CFSTR(",")), nullptr);
@@ -380,6 +401,10 @@ struct FindReplaceCase {
   const char* result;
 };
 
+void PrintTo(const FindReplaceCase& c, std::ostream* os) {
+  *os << label(c.find) << "_in_" << label(c.text) << "_options" << c.flags;
+}
+
 class StringFindAndReplace : public testing::TestWithParam<FindReplaceCase> {};
 
 TEST_P(StringFindAndReplace, ReplacesEveryMatchInTheRange) {
@@ -402,8 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FindReplaceCase{"abab", "ab", "x", kCFCompareAnchored, 1, "xab"},
                     FindReplaceCase{"abab", "ab", "x", kCFCompareAnchored | kCFCompareBackwards, 1, "abx"},
                     FindReplaceCase{"abc", "z", "y", 0, 0, "abc"},
-                    FindReplaceCase{"abc", "", "y", 0, 0, "abc"}),
-                         row<FindReplaceCase>);
+                    FindReplaceCase{"abc", "", "y", 0, 0, "abc"}));
 
 TEST(StringMutable, FindAndReplaceStaysInsideTheRange) {
   MutableRef s = makeMutable("x.x.x");
@@ -454,6 +478,8 @@ struct IntCase {
   SInt32 value;
 };
 
+void PrintTo(const IntCase& c, std::ostream* os) { *os << label(c.text); }
+
 class StringIntValue : public testing::TestWithParam<IntCase> {};
 
 TEST_P(StringIntValue, ParsesAndSaturates) {
@@ -468,13 +494,14 @@ INSTANTIATE_TEST_SUITE_P(Table, StringIntValue,
                                          IntCase{"2147483647", INT32_MAX}, IntCase{"2147483648", INT32_MAX},
                                          IntCase{"99999999999999999999999", INT32_MAX},
                                          IntCase{"-2147483648", INT32_MIN}, IntCase{"-2147483649", INT32_MIN},
-                                         IntCase{"-99999999999", INT32_MIN}),
-                         row<IntCase>);
+                                         IntCase{"-99999999999", INT32_MIN}));
 
 struct DoubleCase {
   const char* text;
   double value;
 };
+
+void PrintTo(const DoubleCase& c, std::ostream* os) { *os << label(c.text); }
 
 class StringDoubleValue : public testing::TestWithParam<DoubleCase> {};
 
@@ -487,8 +514,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StringDoubleValue,
                          testing::Values(DoubleCase{"3.25", 3.25}, DoubleCase{" -0.5e2x", -50.0},
                                          DoubleCase{"1e", 1.0}, DoubleCase{"2E+3", 2000.0}, DoubleCase{".5", 0.5},
                                          DoubleCase{"7.", 7.0}, DoubleCase{"1,5", 1.0}, DoubleCase{"abc", 0.0},
-                                         DoubleCase{"", 0.0}, DoubleCase{".", 0.0}, DoubleCase{"0x10", 0.0}),
-                         row<DoubleCase>);
+                                         DoubleCase{"", 0.0}, DoubleCase{".", 0.0}, DoubleCase{"0x10", 0.0}));
 
 TEST(StringDoubleValue, HugeExponentsGiveInfinity) {
   EXPECT_TRUE(std::isinf(CFStringGetDoubleValue(CFSTR("1e400"))));

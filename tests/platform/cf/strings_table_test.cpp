@@ -83,7 +83,8 @@ TEST_P(WellFormed, GivesTheTable) {
   EXPECT_EQ(p.error, "(none)");
   EXPECT_EQ(CFGetTypeID(p.dict.get()), CFDictionaryGetTypeID());
   Ref<> expected = table(c.expected);
-  EXPECT_TRUE(CFEqual(p.dict.get(), expected.get())) << describe(p.dict.get()) << "\nexpected " << describe(expected.get());
+  EXPECT_TRUE(CFEqual(p.dict.get(), expected.get()))
+      << describe(p.dict.get()) << "\nexpected " << describe(expected.get());
 }
 
 const TableCase kTables[] = {
@@ -101,7 +102,8 @@ const TableCase kTables[] = {
     {"LaterEntryReplaces", "\"a\" = \"1\";\n\"a\" = \"2\";", {{"a", "2"}}},
     {"Empty", "", {}},
     {"OnlyComments", "// nothing\n/* here */\n", {}},
-    {"NonASCII", "\"\xE6\x97\xA5\xE6\x9C\xAC\" = \"\xF0\x9F\x98\x80 caf\xC3\xA9\";",
+    {"NonASCII",
+     "\"\xE6\x97\xA5\xE6\x9C\xAC\" = \"\xF0\x9F\x98\x80 caf\xC3\xA9\";",
      {{"\xE6\x97\xA5\xE6\x9C\xAC", "\xF0\x9F\x98\x80 caf\xC3\xA9"}}},
     {"NewlineInsideString", "\"a\" = \"line 1\nline 2\";", {{"a", "line 1\nline 2"}}},
     {"EmptyStrings", "\"\" = \"\";", {{"", ""}}},
@@ -117,11 +119,11 @@ std::string wellFormedName(const ::testing::TestParamInfo<std::tuple<TableCase, 
   return std::string(std::get<0>(info.param).name) + "_" + names[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, WellFormed,
-    ::testing::Combine(::testing::ValuesIn(kTables),
-                       ::testing::Values(Encoding::UTF8, Encoding::UTF8WithBOM, Encoding::UTF16LE, Encoding::UTF16BE)),
-    wellFormedName);
+INSTANTIATE_TEST_SUITE_P(Tables, WellFormed,
+                         ::testing::Combine(::testing::ValuesIn(kTables),
+                                            ::testing::Values(Encoding::UTF8, Encoding::UTF8WithBOM, Encoding::UTF16LE,
+                                                              Encoding::UTF16BE)),
+                         wellFormedName);
 
 // ---- Malformed tables ----
 
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"LoneCRCounting", "\"a\" = \"b\";\r\r\"c\" = ;", "line 3: expected a value, found ';'"},
         MalformedCase{"InvalidUTF8", "\"a\" = \"b\";\n\"\xC3\" = \"x\";", "line 2: text that is not UTF-8"},
         MalformedCase{"OverlongUTF8", "\"\xC0\xAF\" = \"x\";", "line 1: text that is not UTF-8"},
-        MalformedCase{"UTF16OddLength", std::string("\xFF\xFE\x22\x00\x61", 5), "UTF-16 text of an odd number of bytes"},
+        MalformedCase{"UTF16OddLength", std::string("\xFF\xFE\x22\x00\x61", 5),
+                      "UTF-16 text of an odd number of bytes"},
         MalformedCase{"UTF16MissingSemicolon", utf16("\"a\" = \"b\";\n\"c\" = \"d\"", true),
                       "line 2: expected ';' after the value"},
         MalformedCase{"PropertyListNotADictionary", "<plist><array/></plist>", "the property list is not a dictionary"},
@@ -175,9 +178,9 @@ TEST(StringsTable, BinaryPropertyListTableIsRead) {
   std::string trailer(32, '\0');
   trailer[6] = 1;
   trailer[7] = 1;
-  trailer[15] = 3;                                    // objects
-  trailer[23] = 2;                                    // top object
-  trailer[31] = static_cast<char>(file.size());       // offset table
+  trailer[15] = 3;                               // objects
+  trailer[23] = 2;                               // top object
+  trailer[31] = static_cast<char>(file.size());  // offset table
   Parsed p = parse(file + offsets + trailer);
   ASSERT_TRUE(p.dict) << p.error;
   EXPECT_TRUE(CFEqual(p.dict.get(), table({{"k", "v"}}).get()));

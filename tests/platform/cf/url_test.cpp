@@ -1,9 +1,8 @@
 // URLs: file paths and their escapes, device URIs, invalid strings,
 // resolution against a base, path editing, percent escapes, and reading and
 // atomically writing file resources.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -33,7 +32,9 @@ std::string take(CFStringRef s) {
   if (s) CFRelease(s);
   return out;
 }
-Ref<const __CFString> str(const std::string& text) { return Ref<const __CFString>::adopt(cf::createStringFromUTF8(text)); }
+Ref<const __CFString> str(const std::string& text) {
+  return Ref<const __CFString>::adopt(cf::createStringFromUTF8(text));
+}
 Ref<const __CFURL> url(const std::string& text, CFURLRef base = nullptr) {
   return Ref<const __CFURL>::adopt(CFURLCreateWithString(nullptr, str(text).get(), base));
 }
@@ -82,18 +83,18 @@ TEST_P(FileURL, EscapesThePathAndGivesItBackUnescaped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, FileURL,
-    ::testing::Values(
-        PathCase{"/tmp/paper.plist", false, "file:///tmp/paper.plist", "paper.plist", "plist"},
-        PathCase{"/var/lib/Application Support/", true, "file:///var/lib/Application%20Support/",
-                 "Application Support", nullptr},
-        PathCase{"/Users/x/Library/Preferences/com.orvel.print.stocklibrary", false,
-                 "file:///Users/x/Library/Preferences/com.orvel.print.stocklibrary", "com.orvel.print.stocklibrary",
-                 "stocklibrary"},
-        PathCase{"/tmp/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt", false,
-                 "file:///tmp/caf%C3%A9/%E6%97%A5%E6%9C%AC%20%F0%9F%98%80.txt",
-                 "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt", "txt"},
-        PathCase{"/odd/100%?#[x];y:z", false, "file:///odd/100%25%3F%23%5Bx%5D%3By%3Az", "100%?#[x];y:z", nullptr},
-        PathCase{"/", true, "file:///", "/", nullptr}));
+    ::testing::Values(PathCase{"/tmp/paper.plist", false, "file:///tmp/paper.plist", "paper.plist", "plist"},
+                      PathCase{"/var/lib/Application Support/", true, "file:///var/lib/Application%20Support/",
+                               "Application Support", nullptr},
+                      PathCase{"/Users/x/Library/Preferences/com.orvel.print.stocklibrary", false,
+                               "file:///Users/x/Library/Preferences/com.orvel.print.stocklibrary",
+                               "com.orvel.print.stocklibrary", "stocklibrary"},
+                      PathCase{"/tmp/caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt", false,
+                               "file:///tmp/caf%C3%A9/%E6%97%A5%E6%9C%AC%20%F0%9F%98%80.txt",
+                               "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt", "txt"},
+                      PathCase{"/odd/100%?#[x];y:z", false, "file:///odd/100%25%3F%23%5Bx%5D%3By%3Az", "100%?#[x];y:z",
+                               nullptr},
+                      PathCase{"/", true, "file:///", "/", nullptr}));
 
 TEST(FileURL, RepresentationThatDoesNotFitFailsWithoutATruncatedPath) {
   auto u = fileURL("/tmp/abc", false);  // 8 bytes and the NUL
@@ -181,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(
                       URICase{"mailto:help@orvel.example", "mailto", "(null)", -1, "(null)", "help@orvel.example"}));
 
 TEST(URLString, InvalidStringsGiveNull) {
-  for (const char* s : {"a b", "http://host/%zz", "http://host/%4", "ipp://host:abc/", "ipp://host:99999/",
-                        "1abc:foo", ":foo", "http://[::1/x", "http://host/a[b]", "a#b#c", "http://h\"/", "http://h/<x>",
-                        "file:///caf\xC3\xA9"}) {
+  for (const char* s :
+       {"a b", "http://host/%zz", "http://host/%4", "ipp://host:abc/", "ipp://host:99999/", "1abc:foo", ":foo",
+        "http://[::1/x", "http://host/a[b]", "a#b#c", "http://h\"/", "http://h/<x>", "file:///caf\xC3\xA9"}) {
     EXPECT_EQ(CFURLCreateWithString(nullptr, str(s).get(), nullptr), nullptr) << s;
   }
   EXPECT_EQ(CFURLCreateWithString(nullptr, nullptr, nullptr), nullptr);
@@ -209,19 +210,19 @@ TEST_P(Resolution, FollowsTheStandardAlgorithm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, Resolution,
-    ::testing::Values(ResolveCase{"g:h", "g:h"}, ResolveCase{"g", "http://a/b/c/g"}, ResolveCase{"./g", "http://a/b/c/g"},
-                      ResolveCase{"g/", "http://a/b/c/g/"}, ResolveCase{"/g", "http://a/g"}, ResolveCase{"//g", "http://g"},
-                      ResolveCase{"?y", "http://a/b/c/d;p?y"}, ResolveCase{"g?y", "http://a/b/c/g?y"},
-                      ResolveCase{"#s", "http://a/b/c/d;p?q#s"}, ResolveCase{"g?y#s", "http://a/b/c/g?y#s"},
-                      ResolveCase{";x", "http://a/b/c/;x"}, ResolveCase{"", "http://a/b/c/d;p?q"},
-                      ResolveCase{".", "http://a/b/c/"}, ResolveCase{"..", "http://a/b/"},
-                      ResolveCase{"../g", "http://a/b/g"}, ResolveCase{"../..", "http://a/"},
-                      ResolveCase{"../../g", "http://a/g"}, ResolveCase{"../../../g", "http://a/g"},
-                      ResolveCase{"/./g", "http://a/g"}, ResolveCase{"/../g", "http://a/g"},
-                      ResolveCase{"g.", "http://a/b/c/g."}, ResolveCase{"..g", "http://a/b/c/..g"},
-                      ResolveCase{"./../g", "http://a/b/g"}, ResolveCase{"./g/.", "http://a/b/c/g/"},
-                      ResolveCase{"g/../h", "http://a/b/c/h"}, ResolveCase{"g;x=1/../y", "http://a/b/c/y"},
-                      ResolveCase{"g?y/./x", "http://a/b/c/g?y/./x"}, ResolveCase{"g#s/../x", "http://a/b/c/g#s/../x"}));
+    ::testing::Values(
+        ResolveCase{"g:h", "g:h"}, ResolveCase{"g", "http://a/b/c/g"}, ResolveCase{"./g", "http://a/b/c/g"},
+        ResolveCase{"g/", "http://a/b/c/g/"}, ResolveCase{"/g", "http://a/g"}, ResolveCase{"//g", "http://g"},
+        ResolveCase{"?y", "http://a/b/c/d;p?y"}, ResolveCase{"g?y", "http://a/b/c/g?y"},
+        ResolveCase{"#s", "http://a/b/c/d;p?q#s"}, ResolveCase{"g?y#s", "http://a/b/c/g?y#s"},
+        ResolveCase{";x", "http://a/b/c/;x"}, ResolveCase{"", "http://a/b/c/d;p?q"}, ResolveCase{".", "http://a/b/c/"},
+        ResolveCase{"..", "http://a/b/"}, ResolveCase{"../g", "http://a/b/g"}, ResolveCase{"../..", "http://a/"},
+        ResolveCase{"../../g", "http://a/g"}, ResolveCase{"../../../g", "http://a/g"},
+        ResolveCase{"/./g", "http://a/g"}, ResolveCase{"/../g", "http://a/g"}, ResolveCase{"g.", "http://a/b/c/g."},
+        ResolveCase{"..g", "http://a/b/c/..g"}, ResolveCase{"./../g", "http://a/b/g"},
+        ResolveCase{"./g/.", "http://a/b/c/g/"}, ResolveCase{"g/../h", "http://a/b/c/h"},
+        ResolveCase{"g;x=1/../y", "http://a/b/c/y"}, ResolveCase{"g?y/./x", "http://a/b/c/g?y/./x"},
+        ResolveCase{"g#s/../x", "http://a/b/c/g#s/../x"}));
 
 TEST(URLString, RelativeURLAsksItsBaseForWhatItLacks) {
   auto base = url("ipp://host:631/printers/");
@@ -257,14 +258,15 @@ TEST(URLPath, AppendingAndDeletingComponentsAndExtensions) {
   EXPECT_EQ(utf8(CFURLGetString(file.get())), "file:///var/lib/Application%20Support/Orvel/watermarks%20%C3%A9");
   EXPECT_FALSE(CFURLHasDirectoryPath(file.get()));
 
-  auto plist = Ref<const __CFURL>::adopt(CFURLCreateCopyAppendingPathExtension(nullptr, file.get(), str("plist").get()));
+  auto plist =
+      Ref<const __CFURL>::adopt(CFURLCreateCopyAppendingPathExtension(nullptr, file.get(), str("plist").get()));
   EXPECT_EQ(take(CFURLCopyFileSystemPath(plist.get(), kCFURLPOSIXPathStyle)),
             "/var/lib/Application Support/Orvel/watermarks \xC3\xA9.plist");
 
   auto parent = Ref<const __CFURL>::adopt(CFURLCreateCopyDeletingLastPathComponent(nullptr, plist.get()));
   EXPECT_EQ(utf8(CFURLGetString(parent.get())), "file:///var/lib/Application%20Support/Orvel/");
-  auto dir = Ref<const __CFURL>::adopt(
-      CFURLCreateCopyAppendingPathComponent(nullptr, parent.get(), str("Sub").get(), true));
+  auto dir =
+      Ref<const __CFURL>::adopt(CFURLCreateCopyAppendingPathComponent(nullptr, parent.get(), str("Sub").get(), true));
   EXPECT_EQ(utf8(CFURLGetString(dir.get())), "file:///var/lib/Application%20Support/Orvel/Sub/");
   auto dirParent = Ref<const __CFURL>::adopt(CFURLCreateCopyDeletingLastPathComponent(nullptr, dir.get()));
   EXPECT_TRUE(CFEqual(dirParent.get(), parent.get()));
@@ -316,18 +318,18 @@ TEST_P(AddingEscapes, EscapesWhatAURLCannotCarry) {
   auto leave = c.leaveUnescaped ? str(c.leaveUnescaped) : Ref<const __CFString>();
   auto escape = c.toEscape ? str(c.toEscape) : Ref<const __CFString>();
   EXPECT_EQ(take(CFURLCreateStringByAddingPercentEscapes(nullptr, str(c.original).get(), leave.get(), escape.get(),
-                                                        kCFStringEncodingUTF8)),
+                                                         kCFStringEncodingUTF8)),
             c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AddingEscapes,
-    ::testing::Values(AddCase{"a b&c/\xC3\xA9", nullptr, nullptr, "a%20b&c/%C3%A9"},
-                      AddCase{"a b&c/\xC3\xA9", nullptr, "&/", "a%20b%26c%2F%C3%A9"},
-                      AddCase{"a b&c/\xC3\xA9", " ", nullptr, "a b&c/%C3%A9"},
-                      AddCase{"100% \"x\" <y> {z}|\\^`", nullptr, nullptr, "100%25%20%22x%22%20%3Cy%3E%20%7Bz%7D%7C%5C%5E%60"},
-                      AddCase{"\xF0\x9F\x98\x80", nullptr, nullptr, "%F0%9F%98%80"},
-                      AddCase{"", nullptr, nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, AddingEscapes,
+                         ::testing::Values(AddCase{"a b&c/\xC3\xA9", nullptr, nullptr, "a%20b&c/%C3%A9"},
+                                           AddCase{"a b&c/\xC3\xA9", nullptr, "&/", "a%20b%26c%2F%C3%A9"},
+                                           AddCase{"a b&c/\xC3\xA9", " ", nullptr, "a b&c/%C3%A9"},
+                                           AddCase{"100% \"x\" <y> {z}|\\^`", nullptr, nullptr,
+                                                   "100%25%20%22x%22%20%3Cy%3E%20%7Bz%7D%7C%5C%5E%60"},
+                                           AddCase{"\xF0\x9F\x98\x80", nullptr, nullptr, "%F0%9F%98%80"},
+                                           AddCase{"", nullptr, nullptr, ""}));
 
 struct ReplaceCase {
   const char* original;
@@ -344,14 +346,14 @@ TEST_P(ReplacingEscapes, DecodesUTF8Escapes) {
       << c.original;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReplacingEscapes,
-                         ::testing::Values(ReplaceCase{"a%20b%2Fc", "", "a b/c"}, ReplaceCase{"a%20b%2Fc", "/", "a b%2Fc"},
-                                           ReplaceCase{"a%20b", nullptr, "a%20b"},
-                                           ReplaceCase{"caf%C3%A9", "", "caf\xC3\xA9"},
-                                           ReplaceCase{"%f0%9f%98%80!", "", "\xF0\x9F\x98\x80!"},
-                                           ReplaceCase{"%zz", "", "(null)"}, ReplaceCase{"50%", "", "(null)"},
-                                           ReplaceCase{"%C3", "", "(null)"}, ReplaceCase{"%C3x", "", "(null)"},
-                                           ReplaceCase{"%C0%AF", "", "(null)"}, ReplaceCase{"%ED%A0%80", "", "(null)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacingEscapes,
+    ::testing::Values(ReplaceCase{"a%20b%2Fc", "", "a b/c"}, ReplaceCase{"a%20b%2Fc", "/", "a b%2Fc"},
+                      ReplaceCase{"a%20b", nullptr, "a%20b"}, ReplaceCase{"caf%C3%A9", "", "caf\xC3\xA9"},
+                      ReplaceCase{"%f0%9f%98%80!", "", "\xF0\x9F\x98\x80!"}, ReplaceCase{"%zz", "", "(null)"},
+                      ReplaceCase{"50%", "", "(null)"}, ReplaceCase{"%C3", "", "(null)"},
+                      ReplaceCase{"%C3x", "", "(null)"}, ReplaceCase{"%C0%AF", "", "(null)"},
+                      ReplaceCase{"%ED%A0%80", "", "(null)"}));
 
 // ---- File resources ----
 
@@ -432,7 +434,8 @@ TEST_F(Resource, MissingFileOrFolderReportsAnError) {
   EXPECT_EQ(error, kCFURLResourceNotFoundError);
 
   error = 0;
-  EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(at("no/such/folder/file").get(), bytes("x").get(), nullptr, &error));
+  EXPECT_FALSE(
+      CFURLWriteDataAndPropertiesToResource(at("no/such/folder/file").get(), bytes("x").get(), nullptr, &error));
   EXPECT_EQ(error, kCFURLResourceNotFoundError);
   EXPECT_TRUE(entries().empty());
 }
@@ -513,8 +516,8 @@ TEST_F(Resource, DirectoryURLMakesAFolder) {
 TEST_F(Resource, OnlyFileURLsAreResources) {
   SInt32 error = 0;
   CFDataRef data = nullptr;
-  EXPECT_FALSE(CFURLCreateDataAndPropertiesFromResource(nullptr, url("ipp://host/x").get(), &data, nullptr, nullptr,
-                                                        &error));
+  EXPECT_FALSE(
+      CFURLCreateDataAndPropertiesFromResource(nullptr, url("ipp://host/x").get(), &data, nullptr, nullptr, &error));
   EXPECT_EQ(error, kCFURLUnknownSchemeError);
   error = 0;
   EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(url("ipp://host/x").get(), bytes("x").get(), nullptr, &error));

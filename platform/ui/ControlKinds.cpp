@@ -1,0 +1,1298 @@
+// The toolkit's control kinds, one class each: what a click does, which
+// data tags the kind carries, how it measures its best size, and its
+// creation function.
+//
+// Best sizes: the text is measured (ui/TextMetrics.h) and each kind adds
+// the padding of kPadding below around it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/ui/Automation.h"
+#include "platform/ui/MenuImpl.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/ViewImpl.h"
+#include "platform/ui/WindowImpl.h"
+
+namespace ui {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Best sizes
+
+// Room a kind adds around its text: extraWidth beside it (check and radio
+// boxes, popup arrows, button caps), vPad above and below it, and the
+// smallest height of the kind.
+struct Padding {
+  OSType kind;
+  double extraWidth;
+  double vPad;
+  double minHeight;
+};
+
+constexpr Padding kPadding[] = {
+    {kControlKindPushButton, 28, 2, 20},          // caps of 14 on each side
+    {kControlKindBevelButton, 12, 2, 20},         // 6 on each side
+    {kControlKindCheckBox, 22, 0, 18},            // box 18 and a gap of 4
+    {kControlKindRadioButton, 22, 0, 18},         // button 18 and a gap of 4
+    {kControlKindPopupButton, 38, 2, 20},         // 12 before the text, arrow 26
+    {kControlKindDisclosureTriangle, 19, 0, 18},  // triangle 13 and a gap of 6
+    {kControlKindCheckGroupBox, 22, 0, 18},       // its check box
+    {kControlKindStaticText, 0, 0, 0},
+};
+
+const Padding& paddingFor(OSType kind) {
+  for (const Padding& p : kPadding)
+    if (p.kind == kind) return p;
+  static const Padding none{0, 0, 0, 0};
+  return none;
+}
+
+std::vector<std::u16string> splitLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  std::u16string current;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.push_back(current);
+      current.clear();
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      current.push_back(c);
+    }
+  }
+  lines.push_back(current);
+  return lines;
+}
+
+// Measures text (one or more lines) and lays it out with the kind's
+// padding; extraWidth adds to the kind's own.
+OSStatus measureWithPadding(const OpaqueControlRef* view, const std::u16string& text, double extraWidth,
+                            BestSize* out) {
+  FontChoice font = fontFor(view);
+  text::LineMetrics lm;
+  if (!text::lineMetrics(font.size, font.bold, &lm)) return fnfErr;
+  double widest = 0;
+  std::vector<std::u16string> lines = splitLines(text);
+  for (const auto& line : lines) {
+    double w = 0;
+    if (!text::measureLine(line, font.size, font.bold, &w)) return fnfErr;
+    widest = std::max(widest, w);
+  }
+  const Padding& pad = paddingFor(view->kind);
+  double textHeight = std::ceil(lm.lineHeight) * static_cast<double>(lines.size());
+  double height = std::max(pad.minHeight, textHeight + 2 * pad.vPad);
+  double top = std::floor((height - textHeight) / 2);
+  double baselineFromTop = top + (static_cast<double>(lines.size()) - 1) * std::ceil(lm.lineHeight) + std::ceil(lm.ascent);
+  out->width = std::ceil(widest) + pad.extraWidth + extraWidth;
+  out->height = height;
+  out->baselineOffset = -(height - baselineFromTop);
+  return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Data helpers
+
+// Tags a kind only keeps (appearance settings with no behaviour headless):
+// a fixed size each.
+struct StoredTag {
+  ResType tag;
+  Size size;
+};
+
+class StoredTags {
+ public:
+  StoredTags(std::initializer_list<StoredTag> tags) : tags_(tags) {}
+  bool carries(ResType tag) const { return find(tag) != nullptr; }
+  OSStatus set(ResType tag, Size size, const void* data) {
+    const StoredTag* t = find(tag);
+    if (!t) return errDataNotSupported;
+    if (size != t->size || !data) return errDataSizeMismatch;
+    values_[tag].assign(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + size);
+    return noErr;
+  }
+  OSStatus get(ResType tag, Size bufferSize, void* buffer, Size* actualSize) const {
+    const StoredTag* t = find(tag);
+    if (!t) return errDataNotSupported;
+    if (actualSize) *actualSize = t->size;
+    if (!buffer) return noErr;
+    if (bufferSize < t->size) return errDataSizeMismatch;
+    auto it = values_.find(tag);
+    if (it != values_.end())
+      std::memcpy(buffer, it->second.data(), static_cast<size_t>(t->size));
+    else
+      std::memset(buffer, 0, static_cast<size_t>(t->size));
+    return noErr;
+  }
+
+ private:
+  const StoredTag* find(ResType tag) const {
+    for (const auto& t : tags_)
+      if (t.tag == tag) return &t;
+    return nullptr;
+  }
+  std::vector<StoredTag> tags_;
+  std::map<ResType, std::vector<UInt8>> values_;
+};
+
+// A CFString datum: set keeps a copy, get hands out a retained reference.
+OSStatus setStringDatum(Size size, const void* data, std::u16string* out) {
+  CFStringRef s = nullptr;
+  OSStatus st = readDatum(size, data, &s);
+  if (st != noErr) return st;
+  if (!cf::asString(s)) return paramErr;
+  *out = chars(s);
+  return noErr;
+}
+
+OSStatus getStringDatum(const std::u16string& text, Size bufferSize, void* buffer, Size* actualSize) {
+  if (actualSize) *actualSize = sizeof(CFStringRef);
+  if (!buffer) return noErr;
+  if (bufferSize < static_cast<Size>(sizeof(CFStringRef))) return errDataSizeMismatch;
+  CFStringRef s = makeString(text).release();
+  std::memcpy(buffer, &s, sizeof s);
+  return noErr;
+}
+
+// MacRoman bytes, for the 'text' tags.
+OSStatus setBytesDatum(Size size, const void* data, std::u16string* out) {
+  CFStringRef s = CFStringCreateWithBytes(nullptr, static_cast<const UInt8*>(data), static_cast<CFIndex>(size),
+                                          kCFStringEncodingMacRoman, false);
+  if (!s) return paramErr;
+  *out = chars(s);
+  CFRelease(s);
+  return noErr;
+}
+
+OSStatus getBytesDatum(const std::u16string& text, Size bufferSize, void* buffer, Size* actualSize) {
+  cf::Ref<const __CFString> s = makeString(text);
+  CFIndex used = 0;
+  CFIndex len = static_cast<CFIndex>(text.size());
+  CFStringGetBytes(s.get(), CFRangeMake(0, len), kCFStringEncodingMacRoman, '?', false, nullptr, 0, &used);
+  if (actualSize) *actualSize = used;
+  if (!buffer) return noErr;
+  if (bufferSize < used) return errDataSizeMismatch;
+  CFStringGetBytes(s.get(), CFRangeMake(0, len), kCFStringEncodingMacRoman, '?', false, static_cast<UInt8*>(buffer),
+                   static_cast<CFIndex>(bufferSize), &used);
+  return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// A view that shows a menu (popup buttons, bevel buttons).
+
+class MenuHolder {
+ public:
+  explicit MenuHolder(OpaqueControlRef* owner) : owner_(owner) {}
+  ~MenuHolder() { set(nullptr, false); }
+  MenuRef get() const { return menu_ ? static_cast<OpaqueMenuRef*>(cf::asMutableObject(menu_.get())) : nullptr; }
+  // adopt: take over the caller's reference instead of adding one.
+  void set(OpaqueMenuRef* m, bool adopt) {
+    if (OpaqueMenuRef* old = get()) detachMenu(owner_, old);
+    menu_ = adopt ? cf::Ref<const void>::adopt(m) : cf::Ref<const void>::retain(m);
+    if (m) attachMenu(owner_, m);
+  }
+  OSStatus setDatum(ResType tag, ResType adoptTag, Size size, const void* data) {
+    MenuRef m = nullptr;
+    OSStatus st = readDatum(size, data, &m);
+    if (st != noErr) return st;
+    OpaqueMenuRef* menu = m ? asMenu(m) : nullptr;
+    if (m && !menu) return paramErr;
+    set(menu, tag == adoptTag && menu);
+    return noErr;
+  }
+
+ private:
+  OpaqueControlRef* owner_;
+  cf::Ref<const void> menu_;
+};
+
+double widestItem(MenuRef menu, const OpaqueControlRef* view) {
+  OpaqueMenuRef* m = asMenu(menu);
+  if (!m) return 0;
+  FontChoice font = fontFor(view);
+  double widest = 0;
+  for (const auto& item : m->items) {
+    double w = 0;
+    if (text::measureLine(chars(item.text.get()), font.size, font.bold, &w)) widest = std::max(widest, w);
+  }
+  return std::ceil(widest);
+}
+
+// ---------------------------------------------------------------------------
+// Kinds
+
+struct UserPane final : OpaqueControlRef {
+  explicit UserPane(UInt32 f) : OpaqueControlRef(kControlKindUserPane, f) {}
+  ControlPartCode defaultPart() const override { return kControlNoPart; }
+};
+
+struct PushButton final : OpaqueControlRef {
+  PushButton() : OpaqueControlRef(kControlKindPushButton, 0) {}
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == kControlPushButtonDefaultTag) return readDatum(size, data, &isDefault);
+    if (tag == kControlPushButtonCancelTag) return readDatum(size, data, &isCancel);
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlPushButtonDefaultTag) return writeDatum(isDefault, bufferSize, buffer, actualSize);
+    if (tag == kControlPushButtonCancelTag) return writeDatum(isCancel, bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, chars(title.get()), 0, out); }
+  Boolean isDefault = false;
+  Boolean isCancel = false;
+};
+
+// Check boxes and radio buttons: values 0, 1, 2 (mixed).
+struct Toggle : OpaqueControlRef {
+  Toggle(OSType k, bool autoToggles) : OpaqueControlRef(k, 0), autoToggle(autoToggles) {
+    minimum = 0;
+    maximum = 2;
+  }
+  OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, chars(title.get()), 0, out); }
+  bool autoToggle;
+};
+
+struct CheckBox final : Toggle {
+  explicit CheckBox(bool autoToggles) : Toggle(kControlKindCheckBox, autoToggles) {}
+  ControlPartCode defaultPart() const override { return kControlCheckBoxPart; }
+  ControlPartCode track(ControlPartCode part) override {
+    if (autoToggle) setValue(value == kControlCheckBoxCheckedValue ? kControlCheckBoxUncheckedValue
+                                                                   : kControlCheckBoxCheckedValue);
+    return part;
+  }
+};
+
+struct RadioGroup;
+
+struct RadioButton final : Toggle {
+  explicit RadioButton(bool autoToggles) : Toggle(kControlKindRadioButton, autoToggles) {}
+  ControlPartCode defaultPart() const override { return kControlRadioButtonPart; }
+  ControlPartCode track(ControlPartCode part) override {
+    if (autoToggle) setValue(kControlRadioButtonCheckedValue);
+    return part;
+  }
+  void valueChanged(SInt32 old) override;
+  OpaqueControlRef* hitReporter(ControlPartCode* part) override;
+};
+
+// The value is the 1-based position of the chosen sub-control; the
+// sub-controls that are radio buttons or check boxes follow it.
+struct RadioGroup final : OpaqueControlRef {
+  RadioGroup() : OpaqueControlRef(kControlKindRadioGroup, kControlSupportsEmbedding | kControlHasRadioBehavior) {}
+  ControlPartCode defaultPart() const override { return kControlNoPart; }
+  void subviewsChanged() override { setMaximum(static_cast<SInt32>(children.size())); }
+  void valueChanged(SInt32) override {
+    if (syncing) return;
+    syncing = true;
+    for (size_t i = 0; i < children.size(); ++i) {
+      OpaqueControlRef* c = children[i].get();
+      if (c->kind == kControlKindRadioButton || c->kind == kControlKindCheckBox)
+        c->setValue(static_cast<SInt32>(i + 1) == value ? 1 : 0);
+    }
+    syncing = false;
+  }
+  void memberTurnedOn(OpaqueControlRef* member) {
+    long i = member->indexInParent();
+    if (i < 0) return;
+    if (value == i + 1) {
+      valueChanged(value);  // turn the others off all the same
+    } else {
+      setValue(static_cast<SInt32>(i + 1));
+    }
+  }
+  bool syncing = false;
+};
+
+void RadioButton::valueChanged(SInt32) {
+  if (value == kControlRadioButtonCheckedValue && parent && parent->kind == kControlKindRadioGroup) {
+    auto* group = static_cast<RadioGroup*>(parent);
+    if (!group->syncing) group->memberTurnedOn(this);
+  }
+}
+
+OpaqueControlRef* RadioButton::hitReporter(ControlPartCode* part) {
+  if (parent && parent->kind == kControlKindRadioGroup) {
+    *part = kControlRadioGroupPart;
+    return parent;
+  }
+  return this;
+}
+
+struct PopupButton final : OpaqueControlRef {
+  PopupButton() : OpaqueControlRef(kControlKindPopupButton, 0), menuHolder(this) {
+    minimum = 1;
+    maximum = 0;
+    value = 0;
+  }
+  ControlPartCode defaultPart() const override { return kControlMenuPart; }
+  // A click that chooses nothing: the menu opens and closes.
+  ControlPartCode track(ControlPartCode) override { return kControlNoPart; }
+  MenuRef menu() const override { return menuHolder.get(); }
+  void menuChanged() override { setMaximum(CountMenuItems(menuHolder.get())); }
+  void menuItemChosen(MenuItemIndex item) override { setValue(item); }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == kControlPopupButtonMenuRefTag || tag == kControlPopupButtonOwnedMenuRefTag) {
+      OSStatus st = menuHolder.setDatum(tag, kControlPopupButtonOwnedMenuRefTag, size, data);
+      if (st == noErr) menuChanged();
+      return st;
+    }
+    if (tag == kControlPopupButtonMenuIDTag) {
+      SInt16 id;
+      OSStatus st = readDatum(size, data, &id);
+      if (st != noErr) return st;
+      OpaqueMenuRef* m = asMenu(GetMenuRef(id));
+      if (!m) return menuNotFoundErr;
+      menuHolder.set(m, false);
+      menuChanged();
+      return noErr;
+    }
+    if (stored.carries(tag)) return stored.set(tag, size, data);
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlPopupButtonMenuRefTag || tag == kControlPopupButtonOwnedMenuRefTag)
+      return writeDatum(menuHolder.get(), bufferSize, buffer, actualSize);
+    if (tag == kControlPopupButtonMenuIDTag) return writeDatum(GetMenuID(menuHolder.get()), bufferSize, buffer, actualSize);
+    if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  OSStatus bestSize(BestSize* out) override {
+    std::u16string label = chars(title.get());
+    OSStatus st = measureWithPadding(this, label, 0, out);
+    if (st != noErr) return st;
+    double items = widestItem(menuHolder.get(), this);
+    if (titleWidth > 0 && !label.empty()) {
+      double measured = out->width - paddingFor(kind).extraWidth;
+      out->width += titleWidth - measured;
+    }
+    out->width += items + (label.empty() ? 0 : 4);
+    return noErr;
+  }
+  MenuHolder menuHolder;
+  SInt16 titleWidth = 0;
+  StoredTags stored{{kControlPopupButtonExtraHeightTag, sizeof(SInt16)},
+                    {kControlPopupButtonCheckCurrentTag, sizeof(Boolean)}};
+};
+
+struct BevelButton final : OpaqueControlRef {
+  BevelButton() : OpaqueControlRef(kControlKindBevelButton, 0), menuHolder(this) {}
+  ControlPartCode defaultPart() const override { return kControlButtonPart; }
+  ControlPartCode track(ControlPartCode part) override {
+    if (part == kControlMenuPart) return kControlNoPart;  // opened and closed without a choice
+    if (behavior & (kControlBehaviorToggles | kControlBehaviorSticky)) setValue(value ? 0 : 1);
+    return part;
+  }
+  MenuRef menu() const override { return menuHolder.get(); }
+  void menuItemChosen(MenuItemIndex item) override { menuValue = static_cast<SInt16>(item); }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    switch (tag) {
+      case kControlBevelButtonContentTag: {
+        OSStatus st = readDatum(size, data, &content);
+        if (st == noErr) requestDisplay();
+        return st;
+      }
+      case kControlBevelButtonMenuRefTag:
+      case kControlBevelButtonOwnedMenuRefTag:
+        return menuHolder.setDatum(tag, kControlBevelButtonOwnedMenuRefTag, size, data);
+      case kControlBevelButtonMenuValueTag:
+        return readDatum(size, data, &menuValue);
+      default:
+        if (stored.carries(tag)) return stored.set(tag, size, data);
+        return OpaqueControlRef::setData(part, tag, size, data);
+    }
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    switch (tag) {
+      case kControlBevelButtonContentTag:
+        return writeDatum(content, bufferSize, buffer, actualSize);
+      case kControlBevelButtonMenuRefTag:
+      case kControlBevelButtonOwnedMenuRefTag:
+        return writeDatum(menuHolder.get(), bufferSize, buffer, actualSize);
+      case kControlBevelButtonMenuValueTag:
+        return writeDatum(menuValue, bufferSize, buffer, actualSize);
+      default:
+        if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
+        return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+    }
+  }
+  OSStatus bestSize(BestSize* out) override {
+    std::u16string label = chars(title.get());
+    if (label.empty()) return OpaqueControlRef::bestSize(out);
+    return measureWithPadding(this, label, 0, out);
+  }
+  MenuHolder menuHolder;
+  ControlButtonContentInfo content{};
+  SInt16 menuValue = 0;
+  ControlBevelButtonBehavior behavior = 0;
+  StoredTags stored{{kControlBevelButtonTransformTag, sizeof(SInt16)},
+                    {kControlBevelButtonTextAlignTag, sizeof(SInt16)},
+                    {kControlBevelButtonTextOffsetTag, sizeof(SInt16)},
+                    {kControlBevelButtonGraphicAlignTag, sizeof(SInt16)},
+                    {kControlBevelButtonGraphicOffsetTag, sizeof(Point)},
+                    {kControlBevelButtonTextPlaceTag, sizeof(SInt16)},
+                    {kControlBevelButtonCenterPopupGlyphTag, sizeof(Boolean)},
+                    {kControlBevelButtonScaleIconTag, sizeof(Boolean)}};
+};
+
+// Static text: the title is the text.
+struct StaticText final : OpaqueControlRef {
+  StaticText() : OpaqueControlRef(kControlKindStaticText, 0) {}
+  ControlPartCode defaultPart() const override { return kControlNoPart; }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    std::u16string text;
+    OSStatus st;
+    switch (tag) {
+      case kControlStaticTextCFStringTag:
+        st = setStringDatum(size, data, &text);
+        break;
+      case kControlStaticTextTextTag:
+        st = setBytesDatum(size, data, &text);
+        break;
+      default:
+        if (stored.carries(tag)) return stored.set(tag, size, data);
+        return OpaqueControlRef::setData(part, tag, size, data);
+    }
+    if (st == noErr) {
+      title = makeString(text);
+      requestDisplay();
+    }
+    return st;
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    switch (tag) {
+      case kControlStaticTextCFStringTag:
+        return getStringDatum(chars(title.get()), bufferSize, buffer, actualSize);
+      case kControlStaticTextTextTag:
+        return getBytesDatum(chars(title.get()), bufferSize, buffer, actualSize);
+      case kControlStaticTextTextHeightTag: {
+        BestSize size;
+        OSStatus st = measureWithPadding(this, chars(title.get()), 0, &size);
+        if (st != noErr) return st;
+        return writeDatum(static_cast<SInt16>(size.height), bufferSize, buffer, actualSize);
+      }
+      default:
+        if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
+        return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+    }
+  }
+  OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, chars(title.get()), 0, out); }
+  StoredTags stored{{kControlStaticTextTruncTag, sizeof(TruncCode)},
+                    {kControlStaticTextIsMultilineTag, sizeof(Boolean)}};
+};
+
+struct EditText : OpaqueControlRef {
+  EditText(OSType k, bool isPassword)
+      : OpaqueControlRef(k, kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess) {
+    field.password = isPassword;
+  }
+  ControlPartCode defaultPart() const override { return kControlEditTextPart; }
+  ControlPartCode track(ControlPartCode part) override {
+    if (window) SetKeyboardFocus(window, this, kControlEditTextPart);
+    return part;
+  }
+  TextField* textField() override { return &field; }
+  CFStringRef copyText() override { return makeString(field.text).release(); }
+  OSStatus setText(CFStringRef text) override {
+    if (!cf::asString(text)) return paramErr;
+    field.setText(chars(text));
+    requestDisplay();
+    return noErr;
+  }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    std::u16string text;
+    switch (tag) {
+      case kControlEditTextCFStringTag:
+      case kControlEditTextPasswordCFStringTag: {
+        if (tag == kControlEditTextPasswordCFStringTag && !field.password) return errDataNotSupported;
+        OSStatus st = setStringDatum(size, data, &text);
+        if (st != noErr) return st;
+        field.setText(std::move(text));
+        requestDisplay();
+        return noErr;
+      }
+      case kControlEditTextTextTag:
+      case kControlEditTextPasswordTag: {
+        if (tag == kControlEditTextPasswordTag && !field.password) return errDataNotSupported;
+        OSStatus st = setBytesDatum(size, data, &text);
+        if (st != noErr) return st;
+        field.setText(std::move(text));
+        requestDisplay();
+        return noErr;
+      }
+      case kControlEditTextInsertCFStringRefTag: {
+        OSStatus st = setStringDatum(size, data, &text);
+        if (st != noErr) return st;
+        field.insert(text);
+        requestDisplay();
+        return noErr;
+      }
+      case kControlEditTextSelectionTag: {
+        ControlEditTextSelectionRec sel;
+        OSStatus st = readDatum(size, data, &sel);
+        if (st != noErr) return st;
+        field.select(sel.selStart, sel.selEnd);
+        return noErr;
+      }
+      case kControlEditTextLockedTag: {
+        Boolean b;
+        OSStatus st = readDatum(size, data, &b);
+        if (st == noErr) field.locked = b != 0;
+        return st;
+      }
+      case kControlEditTextKeyFilterTag:
+        return readDatum(size, data, &field.keyFilter);
+      default:
+        if (stored.carries(tag)) return stored.set(tag, size, data);
+        return OpaqueControlRef::setData(part, tag, size, data);
+    }
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    switch (tag) {
+      case kControlEditTextCFStringTag:
+        return getStringDatum(field.text, bufferSize, buffer, actualSize);
+      case kControlEditTextPasswordCFStringTag:
+        if (!field.password) return errDataNotSupported;
+        return getStringDatum(field.text, bufferSize, buffer, actualSize);
+      case kControlEditTextTextTag:
+        return getBytesDatum(field.text, bufferSize, buffer, actualSize);
+      case kControlEditTextPasswordTag:
+        if (!field.password) return errDataNotSupported;
+        return getBytesDatum(field.text, bufferSize, buffer, actualSize);
+      case kControlEditTextSelectionTag: {
+        ControlEditTextSelectionRec sel;
+        sel.selStart = static_cast<SInt16>(std::min<size_t>(field.selStart, INT16_MAX));
+        sel.selEnd = static_cast<SInt16>(std::min<size_t>(field.selEnd, INT16_MAX));
+        return writeDatum(sel, bufferSize, buffer, actualSize);
+      }
+      case kControlEditTextLockedTag:
+        return writeDatum(static_cast<Boolean>(field.locked), bufferSize, buffer, actualSize);
+      case kControlEditTextKeyFilterTag:
+        return writeDatum(field.keyFilter, bufferSize, buffer, actualSize);
+      default:
+        if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
+        return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+    }
+  }
+  OSStatus bestSize(BestSize* out) override {
+    FontChoice font = fontFor(this);
+    text::LineMetrics lm;
+    if (!text::lineMetrics(font.size, font.bold, &lm)) return fnfErr;
+    out->width = frame.size.width;
+    out->height = std::ceil(lm.lineHeight) + 6;
+    out->baselineOffset = -(3 + std::ceil(lm.descent));
+    return noErr;
+  }
+  OSStatus kindHandler(EventRef event) override;
+
+  TextField field;
+  StoredTags stored{{kControlEditTextSingleLineTag, sizeof(Boolean)}};
+};
+
+bool isSurrogatePair(const std::u16string& s) {
+  return s.size() == 2 && s[0] >= 0xD800 && s[0] < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000;
+}
+
+// The standard handling of typing, pasting and the search field's cancel
+// button: at the end of the field's chain, after the product's handlers.
+OSStatus EditText::kindHandler(EventRef event) {
+  const UInt32 cls = GetEventClass(event);
+  const UInt32 kindOfEvent = GetEventKind(event);
+  if (cls == kEventClassTextInput && kindOfEvent == kEventTextInputUnicodeForKeyEvent) {
+    std::u16string text;
+    if (!readSendText(event, &text) || text.empty()) return eventNotHandledErr;
+    if (field.locked) return eventNotHandledErr;
+    bool oneKey = text.size() == 1 || isSurrogatePair(text);
+    if (oneKey && text[0] < 0x20) {
+      switch (text[0]) {
+        case kBackspaceCharCode: field.deleteBackward(); break;
+        case kLeftArrowCharCode: field.moveLeft(); break;
+        case kRightArrowCharCode: field.moveRight(); break;
+        case kUpArrowCharCode:
+        case kDownArrowCharCode: break;
+        default: return eventNotHandledErr;  // return, enter, escape, tab: for the window
+      }
+      requestDisplay();
+      return noErr;
+    }
+    if (oneKey && text[0] == kDeleteCharCode) {
+      field.deleteForward();
+      requestDisplay();
+      return noErr;
+    }
+    if (field.keyFilter && oneKey) {
+      SInt16 keyCode = 0, charCode = static_cast<SInt16>(text[0] < 0x100 ? text[0] : '?');
+      EventModifiers modifiers = 0;
+      ViewGuard guard(this);
+      ControlKeyFilterResult r = field.keyFilter(this, &keyCode, &charCode, &modifiers);
+      if (!guard.alive()) return noErr;
+      if (r == kControlKeyFilterBlockKey) return noErr;
+    }
+    field.insert(text);
+    requestDisplay();
+    return noErr;
+  }
+  if (cls == kEventClassCommand && kindOfEvent == kEventCommandProcess) {
+    HICommandExtended cmd{};
+    if (!readParam(event, kEventParamDirectObject, typeHICommand, &cmd)) return eventNotHandledErr;
+    if (cmd.commandID != kHICommandPaste) return eventNotHandledErr;
+    cf::Ref<const __CFString> clip = cf::Ref<const __CFString>::adopt(automation::copyClipboardText());
+    std::u16string text = chars(clip.get());
+    if (!text.empty()) sendTextInput(this, text);
+    return noErr;
+  }
+  return eventNotHandledErr;
+}
+
+struct SearchField final : EditText {
+  explicit SearchField(OptionBits attrs) : EditText(kControlKindHISearchField, false), attributes(attrs) {}
+  ControlPartCode track(ControlPartCode part) override {
+    if (part == kControlSearchFieldCancelPart) {
+      if (!(attributes & kHISearchFieldAttributesCancel)) return kControlNoPart;
+      OwnedEvent e(kEventClassSearchField, kEventSearchFieldCancelClicked);
+      ControlRef ref = this;
+      e.set(kEventParamDirectObject, typeControlRef, ref);
+      e.send(this);
+      return part;
+    }
+    return EditText::track(part);
+  }
+  OSStatus kindHandler(EventRef event) override {
+    if (GetEventClass(event) == kEventClassSearchField && GetEventKind(event) == kEventSearchFieldCancelClicked) {
+      field.setText(std::u16string());
+      requestDisplay();
+      return noErr;
+    }
+    return EditText::kindHandler(event);
+  }
+  OptionBits attributes;
+  cf::Ref<const __CFString> descriptiveText;
+};
+
+struct LittleArrows final : OpaqueControlRef {
+  LittleArrows() : OpaqueControlRef(kControlKindLittleArrows, 0) {}
+  ControlPartCode defaultPart() const override { return kControlUpButtonPart; }
+  ControlPartCode track(ControlPartCode part) override {
+    if (part != kControlUpButtonPart && part != kControlDownButtonPart) return kControlNoPart;
+    hilite = part;
+    if (action) {
+      ViewGuard guard(this);
+      action(this, part);
+      if (!guard.alive()) return kControlNoPart;
+    } else {
+      long next = static_cast<long>(value) + (part == kControlUpButtonPart ? increment : -static_cast<long>(increment));
+      setValue(static_cast<SInt32>(std::clamp<long>(next, INT32_MIN, INT32_MAX)));
+    }
+    hilite = kControlNoPart;
+    return part;
+  }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == kControlLittleArrowsIncrementValueTag) return readDatum(size, data, &increment);
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlLittleArrowsIncrementValueTag) return writeDatum(increment, bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  SInt32 increment = 1;
+};
+
+}  // namespace
+
+struct Slider final : OpaqueControlRef {
+  Slider() : OpaqueControlRef(kControlKindSlider, 0) {}
+  ControlPartCode defaultPart() const override { return kControlIndicatorPart; }
+  ControlPartCode track(ControlPartCode part) override {
+    switch (part) {
+      case kControlIndicatorPart:
+        return part;
+      case kControlPageUpPart:
+      case kControlPageDownPart: {
+        long step = viewSize > 0 ? viewSize : std::max<long>(1, (static_cast<long>(maximum) - minimum) / 10);
+        long next = static_cast<long>(value) + (part == kControlPageDownPart ? step : -step);
+        return moveTo(static_cast<SInt32>(std::clamp<long>(next, INT32_MIN, INT32_MAX)), part) ? part : static_cast<ControlPartCode>(kControlNoPart);
+      }
+      default:
+        return kControlNoPart;
+    }
+  }
+  // Moves the thumb to target through the values between, as a drag does;
+  // with live tracking the action procedure runs at each value. False when
+  // the slider went away meanwhile.
+  bool moveTo(SInt32 target, ControlPartCode part) {
+    target = std::clamp(target, minimum, maximum);
+    ViewGuard guard(this);
+    long span = std::labs(static_cast<long>(target) - value);
+    long stride = std::max<long>(1, span / 1000);
+    while (guard.alive() && value != target) {
+      long next = value < target ? std::min<long>(value + stride, target) : std::max<long>(value - stride, target);
+      setValue(static_cast<SInt32>(next));
+      if (!guard.alive()) return false;
+      if (live && action) action(this, part);
+    }
+    return guard.alive();
+  }
+  bool live = false;
+};
+
+namespace {
+
+struct Tab {
+  cf::Ref<const __CFString> name;
+  bool enabled = true;
+  ControlButtonContentInfo content{};
+};
+
+struct Tabs final : OpaqueControlRef {
+  Tabs(ControlTabSize s, ControlTabDirection d)
+      : OpaqueControlRef(kControlKindTabs, kControlSupportsEmbedding), size(s), direction(d) {}
+  ControlPartCode defaultPart() const override { return static_cast<ControlPartCode>(value); }
+  ControlPartCode track(ControlPartCode part) override {
+    if (part < 1 || static_cast<size_t>(part) > tabs.size() || !tabs[part - 1].enabled) return kControlNoPart;
+    setValue(part);
+    return part;
+  }
+  Tab* tab(ControlPartCode part) {
+    if (part < 1 || static_cast<size_t>(part) > tabs.size()) return nullptr;
+    return &tabs[part - 1];
+  }
+  OSStatus setData(ControlPartCode part, ResType tag, Size sz, const void* data) override {
+    switch (tag) {
+      case kControlTabInfoTag: {
+        Tab* t = tab(part);
+        if (!t) return errInvalidPartCode;
+        if (!data || sz < static_cast<Size>(sizeof(SInt16))) return errDataSizeMismatch;
+        SInt16 version;
+        std::memcpy(&version, data, sizeof version);
+        if (version == kControlTabInfoVersionOne) {
+          ControlTabInfoRecV1 rec;
+          OSStatus st = readDatum(sz, data, &rec);
+          if (st != noErr) return st;
+          if (!cf::asString(rec.name)) return paramErr;
+          t->name = keepString(rec.name);
+        } else if (version == kControlTabInfoVersionZero) {
+          ControlTabInfoRec rec;
+          OSStatus st = readDatum(sz, data, &rec);
+          if (st != noErr) return st;
+          CFStringRef s = CFStringCreateWithPascalString(nullptr, rec.name, kCFStringEncodingMacRoman);
+          if (!s) return paramErr;
+          t->name = cf::Ref<const __CFString>::adopt(s);
+        } else {
+          return controlInvalidDataVersionErr;
+        }
+        requestDisplay();
+        return noErr;
+      }
+      case kControlTabEnabledFlagTag: {
+        Tab* t = tab(part);
+        if (!t) return errInvalidPartCode;
+        Boolean b;
+        OSStatus st = readDatum(sz, data, &b);
+        if (st == noErr) t->enabled = b != 0;
+        return st;
+      }
+      case kControlTabImageContentTag: {
+        Tab* t = tab(part);
+        if (!t) return errInvalidPartCode;
+        return readDatum(sz, data, &t->content);
+      }
+      default:
+        return OpaqueControlRef::setData(part, tag, sz, data);
+    }
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    switch (tag) {
+      case kControlTabInfoTag: {
+        Tab* t = tab(part);
+        if (!t) return errInvalidPartCode;
+        SInt16 version = kControlTabInfoVersionZero;
+        if (buffer && bufferSize >= static_cast<Size>(sizeof(SInt16))) std::memcpy(&version, buffer, sizeof version);
+        if (version == kControlTabInfoVersionOne) {
+          ControlTabInfoRecV1 rec{};
+          if (actualSize) *actualSize = sizeof rec;
+          if (!buffer) return noErr;
+          if (bufferSize < static_cast<Size>(sizeof rec)) return errDataSizeMismatch;
+          rec.version = kControlTabInfoVersionOne;
+          rec.name = t->name ? CFStringCreateCopy(nullptr, t->name.get()) : makeString(u"").release();
+          std::memcpy(buffer, &rec, sizeof rec);
+          return noErr;
+        }
+        if (version != kControlTabInfoVersionZero) return controlInvalidDataVersionErr;
+        ControlTabInfoRec rec{};
+        if (actualSize) *actualSize = sizeof rec;
+        if (!buffer) return noErr;
+        if (bufferSize < static_cast<Size>(sizeof rec)) return errDataSizeMismatch;
+        rec.version = kControlTabInfoVersionZero;
+        if (t->name) CFStringGetPascalString(t->name.get(), rec.name, sizeof rec.name, kCFStringEncodingMacRoman);
+        std::memcpy(buffer, &rec, sizeof rec);
+        return noErr;
+      }
+      case kControlTabEnabledFlagTag: {
+        Tab* t = tab(part);
+        if (!t) return errInvalidPartCode;
+        return writeDatum(static_cast<Boolean>(t->enabled), bufferSize, buffer, actualSize);
+      }
+      case kControlTabImageContentTag: {
+        Tab* t = tab(part);
+        if (!t) return errInvalidPartCode;
+        return writeDatum(t->content, bufferSize, buffer, actualSize);
+      }
+      case kControlTabContentRectTag: {
+        // Below the row of tabs, inset by the frame.
+        HIRect b = contentBounds();
+        double row = size == kControlTabSizeSmall ? 24 : size == kControlTabSizeMini ? 20 : 30;
+        Rect r;
+        r.top = static_cast<SInt16>(b.origin.y + row);
+        r.left = static_cast<SInt16>(b.origin.x + 4);
+        r.bottom = static_cast<SInt16>(b.origin.y + b.size.height - 4);
+        r.right = static_cast<SInt16>(b.origin.x + b.size.width - 4);
+        return writeDatum(r, bufferSize, buffer, actualSize);
+      }
+      default:
+        return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+    }
+  }
+  std::vector<Tab> tabs;
+  ControlTabSize size;
+  ControlTabDirection direction;
+};
+
+struct GroupBox final : OpaqueControlRef {
+  GroupBox(OSType k, bool isPrimary, bool autoToggles)
+      : OpaqueControlRef(k, kControlSupportsEmbedding), primary(isPrimary), autoToggle(autoToggles) {
+    if (k == kControlKindCheckGroupBox) maximum = 2;
+  }
+  ControlPartCode defaultPart() const override {
+    return kind == kControlKindCheckGroupBox ? kControlCheckBoxPart : kControlNoPart;
+  }
+  ControlPartCode track(ControlPartCode part) override {
+    if (kind != kControlKindCheckGroupBox) return kControlNoPart;
+    if (autoToggle) setValue(value == 1 ? 0 : 1);
+    return part;
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlGroupBoxTitleRectTag || tag == kControlGroupBoxFrameRectTag) {
+      HIRect b = contentBounds();
+      Rect r = {static_cast<SInt16>(b.origin.y), static_cast<SInt16>(b.origin.x),
+                static_cast<SInt16>(b.origin.y + b.size.height), static_cast<SInt16>(b.origin.x + b.size.width)};
+      if (tag == kControlGroupBoxTitleRectTag) {
+        BestSize s;
+        if (measureWithPadding(this, chars(title.get()), 0, &s) == noErr) {
+          r.left = static_cast<SInt16>(r.left + 8);
+          r.right = static_cast<SInt16>(r.left + s.width);
+          r.bottom = static_cast<SInt16>(r.top + s.height);
+        }
+      } else {
+        r.top = static_cast<SInt16>(r.top + 8);
+      }
+      return writeDatum(r, bufferSize, buffer, actualSize);
+    }
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  bool primary;
+  bool autoToggle;
+};
+
+struct Separator final : OpaqueControlRef {
+  Separator() : OpaqueControlRef(kControlKindSeparator, 0) {}
+  ControlPartCode defaultPart() const override { return kControlNoPart; }
+};
+
+// Image wells, pictures and icons: a content record.
+struct ContentHolder final : OpaqueControlRef {
+  ContentHolder(OSType k, ControlPartCode part, const ControlButtonContentInfo* info)
+      : OpaqueControlRef(k, 0), clickPart(part) {
+    if (info) content = *info;
+  }
+  ControlPartCode defaultPart() const override { return clickPart; }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == contentTag()) {
+      OSStatus st = readDatum(size, data, &content);
+      if (st == noErr) requestDisplay();
+      return st;
+    }
+    if (kind == kControlKindPicture && tag == kControlPictureHandleTag) {
+      PicHandle pic;
+      OSStatus st = readDatum(size, data, &pic);
+      if (st == noErr) {
+        content.contentType = kControlContentPictHandle;
+        content.u.picture = pic;
+        requestDisplay();
+      }
+      return st;
+    }
+    if (stored.carries(tag)) return stored.set(tag, size, data);
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == contentTag()) return writeDatum(content, bufferSize, buffer, actualSize);
+    if (kind == kControlKindPicture && tag == kControlPictureHandleTag) {
+      PicHandle pic = content.contentType == kControlContentPictHandle ? content.u.picture : nullptr;
+      return writeDatum(pic, bufferSize, buffer, actualSize);
+    }
+    if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  ResType contentTag() const { return kind == kControlKindPicture ? 0 : kControlImageWellContentTag; }
+  ControlButtonContentInfo content{};
+  ControlPartCode clickPart;
+  StoredTags stored{{kControlImageWellTransformTag, sizeof(SInt16)},
+                    {kControlImageWellIsDragDestinationTag, sizeof(Boolean)},
+                    {kControlIconTransformTag, sizeof(SInt16)},
+                    {kControlIconAlignmentTag, sizeof(SInt16)}};
+};
+
+struct Indicator final : OpaqueControlRef {
+  Indicator(OSType k, bool isIndeterminate, bool isAnimating)
+      : OpaqueControlRef(k, 0), indeterminate(isIndeterminate), animating(isAnimating) {}
+  ControlPartCode defaultPart() const override { return kControlNoPart; }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == kControlProgressBarIndeterminateTag && kind == kControlKindProgressBar)
+      return readDatum(size, data, &indeterminate);
+    if (tag == kControlProgressBarAnimatingTag) return readDatum(size, data, &animating);
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlProgressBarIndeterminateTag && kind == kControlKindProgressBar)
+      return writeDatum(indeterminate, bufferSize, buffer, actualSize);
+    if (tag == kControlProgressBarAnimatingTag) return writeDatum(animating, bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  Boolean indeterminate;
+  Boolean animating;
+};
+
+struct DisclosureTriangle final : OpaqueControlRef {
+  DisclosureTriangle(bool draw, bool autoToggles)
+      : OpaqueControlRef(kControlKindDisclosureTriangle, 0), drawTitle(draw), autoToggle(autoToggles) {
+    maximum = 1;
+  }
+  ControlPartCode defaultPart() const override { return kControlTrianglePart; }
+  ControlPartCode track(ControlPartCode part) override {
+    if (autoToggle) setValue(value ? 0 : 1);
+    return part;
+  }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == kControlTriangleLastValueTag) return readDatum(size, data, &lastValue);
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlTriangleLastValueTag) return writeDatum(lastValue, bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  OSStatus bestSize(BestSize* out) override {
+    if (!drawTitle) return OpaqueControlRef::bestSize(out);
+    return measureWithPadding(this, chars(title.get()), 0, out);
+  }
+  bool drawTitle;
+  bool autoToggle;
+  SInt16 lastValue = 0;
+};
+
+struct ImageView final : OpaqueControlRef {
+  explicit ImageView(CGImageRef i) : OpaqueControlRef(kControlKindHIImageView, 0), image(i) {}
+  ControlPartCode defaultPart() const override { return kControlNoPart; }
+  CGImageRef image;
+};
+
+// Creation: the value, range and title, then into the window.
+template <typename View>
+OSStatus create(std::unique_ptr<View> view, WindowRef window, const Rect* bounds, CFStringRef title,
+                ControlRef* outControl) {
+  if (outControl) *outControl = nullptr;
+  if (!outControl || !bounds) return paramErr;
+  if (title) {
+    if (!cf::asString(title)) return paramErr;
+    view->title = keepString(title);
+  }
+  return installView(std::move(view), window, bounds, outControl);
+}
+
+void setRange(OpaqueControlRef* v, SInt32 value, SInt32 minimum, SInt32 maximum) {
+  v->minimum = minimum;
+  v->maximum = maximum;
+  v->value = std::clamp(value, minimum, std::max(minimum, maximum));
+  if (v->value > maximum) v->value = maximum;
+}
+
+}  // namespace
+}  // namespace ui
+
+using ui::asView;
+
+// Used by the automation for slider drags.
+namespace ui {
+bool dragSlider(OpaqueControlRef* view, SInt32 target) {
+  if (!view || view->kind != kControlKindSlider) return false;
+  return static_cast<Slider*>(view)->moveTo(target, kControlIndicatorPart);
+}
+}  // namespace ui
+
+extern "C" {
+
+OSStatus CreateUserPaneControl(WindowRef window, const Rect* boundsRect, UInt32 features, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::UserPane>(features), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreatePushButtonControl(WindowRef window, const Rect* boundsRect, CFStringRef title, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::PushButton>(), window, boundsRect, title, outControl);
+}
+
+OSStatus CreateBevelButtonControl(WindowRef window, const Rect* boundsRect, CFStringRef title,
+                                  ControlBevelThickness, ControlBevelButtonBehavior behavior,
+                                  ControlButtonContentInfoPtr info, SInt16 menuID, ControlBevelButtonMenuBehavior,
+                                  ControlBevelButtonMenuPlacement, ControlRef* outControl) {
+  auto view = std::make_unique<ui::BevelButton>();
+  view->behavior = behavior;
+  view->maximum = (behavior & (kControlBehaviorToggles | kControlBehaviorSticky)) ? 1 : 0;
+  if (info) view->content = *info;
+  if (menuID != 0) {
+    if (OpaqueMenuRef* m = ui::asMenu(GetMenuRef(menuID))) view->menuHolder.set(m, false);
+  }
+  return ui::create(std::move(view), window, boundsRect, title, outControl);
+}
+
+OSErr SetBevelButtonContentInfo(ControlRef inButton, ControlButtonContentInfoPtr inContent) {
+  if (!inContent) return paramErr;
+  return SetControlData(inButton, kControlEntireControl, kControlBevelButtonContentTag, sizeof *inContent, inContent);
+}
+
+OSErr GetBevelButtonContentInfo(ControlRef inButton, ControlButtonContentInfoPtr outContent) {
+  if (!outContent) return paramErr;
+  return GetControlData(inButton, kControlEntireControl, kControlBevelButtonContentTag, sizeof *outContent, outContent,
+                        nullptr);
+}
+
+OSErr SetBevelButtonMenuValue(ControlRef inButton, MenuItemIndex inValue) {
+  SInt16 v = static_cast<SInt16>(inValue);
+  return SetControlData(inButton, kControlEntireControl, kControlBevelButtonMenuValueTag, sizeof v, &v);
+}
+
+OSErr GetBevelButtonMenuValue(ControlRef inButton, MenuItemIndex* outValue) {
+  if (!outValue) return paramErr;
+  SInt16 v = 0;
+  OSErr st = GetControlData(inButton, kControlEntireControl, kControlBevelButtonMenuValueTag, sizeof v, &v, nullptr);
+  if (st == noErr) *outValue = static_cast<MenuItemIndex>(v);
+  return st;
+}
+
+OSErr GetBevelButtonMenuRef(ControlRef inButton, MenuRef* outMenu) {
+  if (!outMenu) return paramErr;
+  *outMenu = nullptr;
+  return GetControlData(inButton, kControlEntireControl, kControlBevelButtonMenuRefTag, sizeof *outMenu, outMenu,
+                        nullptr);
+}
+
+OSStatus CreateCheckBoxControl(WindowRef window, const Rect* boundsRect, CFStringRef title, SInt32 initialValue,
+                               Boolean autoToggle, ControlRef* outControl) {
+  auto view = std::make_unique<ui::CheckBox>(autoToggle != 0);
+  ui::setRange(view.get(), initialValue, 0, 2);
+  return ui::create(std::move(view), window, boundsRect, title, outControl);
+}
+
+OSStatus CreateRadioButtonControl(WindowRef window, const Rect* boundsRect, CFStringRef title, SInt32 initialValue,
+                                  Boolean autoToggle, ControlRef* outControl) {
+  auto view = std::make_unique<ui::RadioButton>(autoToggle != 0);
+  ui::setRange(view.get(), initialValue, 0, 2);
+  return ui::create(std::move(view), window, boundsRect, title, outControl);
+}
+
+OSStatus CreateRadioGroupControl(WindowRef window, const Rect* boundsRect, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::RadioGroup>(), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreatePopupButtonControl(WindowRef window, const Rect* boundsRect, CFStringRef title, SInt16 menuID,
+                                  Boolean, SInt16 titleWidth, SInt16, Style, ControlRef* outControl) {
+  auto view = std::make_unique<ui::PopupButton>();
+  view->titleWidth = titleWidth;
+  OpaqueMenuRef* m = menuID != 0 ? ui::asMenu(GetMenuRef(menuID)) : nullptr;
+  if (m) {
+    view->menuHolder.set(m, false);
+  } else {
+    MenuRef own = nullptr;
+    CreateNewMenu(0, 0, &own);
+    view->menuHolder.set(own, true);
+  }
+  view->maximum = CountMenuItems(view->menuHolder.get());
+  view->value = view->maximum > 0 ? 1 : 0;
+  return ui::create(std::move(view), window, boundsRect, title, outControl);
+}
+
+OSStatus CreateStaticTextControl(WindowRef window, const Rect* boundsRect, CFStringRef text,
+                                 const ControlFontStyleRec* style, ControlRef* outControl) {
+  auto view = std::make_unique<ui::StaticText>();
+  if (style) view->fontStyle = *style;
+  return ui::create(std::move(view), window, boundsRect, text, outControl);
+}
+
+OSStatus CreateEditUnicodeTextControl(WindowRef window, const Rect* boundsRect, CFStringRef text, Boolean isPassword,
+                                      const ControlFontStyleRec* style, ControlRef* outControl) {
+  if (text && !cf::asString(text)) return paramErr;
+  auto view = std::make_unique<ui::EditText>(kControlKindEditUnicodeText, isPassword != 0);
+  if (style) view->fontStyle = *style;
+  if (text) view->field.setText(ui::chars(text));
+  return ui::create(std::move(view), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateLittleArrowsControl(WindowRef window, const Rect* boundsRect, SInt32 value, SInt32 minimum,
+                                   SInt32 maximum, SInt32 increment, ControlRef* outControl) {
+  auto view = std::make_unique<ui::LittleArrows>();
+  ui::setRange(view.get(), value, minimum, maximum);
+  view->increment = increment;
+  return ui::create(std::move(view), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateSliderControl(WindowRef window, const Rect* boundsRect, SInt32 value, SInt32 minimum, SInt32 maximum,
+                             ControlSliderOrientation, UInt16, Boolean liveTracking, ControlActionUPP liveTrackingProc,
+                             ControlRef* outControl) {
+  auto view = std::make_unique<ui::Slider>();
+  ui::setRange(view.get(), value, minimum, maximum);
+  view->live = liveTracking != 0;
+  if (liveTracking) view->action = liveTrackingProc;
+  return ui::create(std::move(view), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateTabsControl(WindowRef window, const Rect* boundsRect, ControlTabSize size,
+                           ControlTabDirection direction, UInt16 numTabs, const ControlTabEntry* tabArray,
+                           ControlRef* outControl) {
+  if (numTabs && !tabArray) return paramErr;
+  auto view = std::make_unique<ui::Tabs>(size, direction);
+  for (UInt16 i = 0; i < numTabs; ++i) {
+    ui::Tab t;
+    if (tabArray[i].name) {
+      if (!cf::asString(tabArray[i].name)) return paramErr;
+      t.name = ui::keepString(tabArray[i].name);
+    }
+    t.enabled = tabArray[i].enabled != 0;
+    if (tabArray[i].icon) t.content = *tabArray[i].icon;
+    view->tabs.push_back(std::move(t));
+  }
+  ui::setRange(view.get(), numTabs > 0 ? 1 : 0, numTabs > 0 ? 1 : 0, numTabs);
+  return ui::create(std::move(view), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateGroupBoxControl(WindowRef window, const Rect* boundsRect, CFStringRef title, Boolean primary,
+                               ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::GroupBox>(kControlKindGroupBox, primary != 0, false), window, boundsRect,
+                    title, outControl);
+}
+
+OSStatus CreateCheckGroupBoxControl(WindowRef window, const Rect* boundsRect, CFStringRef title,
+                                    SInt32 initialValue, Boolean primary, Boolean autoToggle,
+                                    ControlRef* outControl) {
+  auto view = std::make_unique<ui::GroupBox>(kControlKindCheckGroupBox, primary != 0, autoToggle != 0);
+  ui::setRange(view.get(), initialValue, 0, 2);
+  return ui::create(std::move(view), window, boundsRect, title, outControl);
+}
+
+OSStatus CreateSeparatorControl(WindowRef window, const Rect* boundsRect, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::Separator>(), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateImageWellControl(WindowRef window, const Rect* boundsRect, const ControlButtonContentInfo* info,
+                                ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::ContentHolder>(kControlKindImageWell, kControlImageWellPart, info), window,
+                    boundsRect, nullptr, outControl);
+}
+
+OSErr SetImageWellContentInfo(ControlRef inButton, ControlButtonContentInfoPtr inContent) {
+  if (!inContent) return paramErr;
+  return SetControlData(inButton, kControlEntireControl, kControlImageWellContentTag, sizeof *inContent, inContent);
+}
+
+OSErr GetImageWellContentInfo(ControlRef inButton, ControlButtonContentInfoPtr outContent) {
+  if (!outContent) return paramErr;
+  return GetControlData(inButton, kControlEntireControl, kControlImageWellContentTag, sizeof *outContent, outContent,
+                        nullptr);
+}
+
+OSStatus CreatePictureControl(WindowRef window, const Rect* boundsRect, const ControlButtonContentInfo* content,
+                              Boolean dontTrack, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::ContentHolder>(kControlKindPicture,
+                                                      dontTrack ? kControlNoPart : kControlPicturePart, content),
+                    window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateIconControl(WindowRef inWindow, const Rect* inBoundsRect, const ControlButtonContentInfo* inIconContent,
+                           Boolean inDontTrack, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::ContentHolder>(kControlKindIcon,
+                                                      inDontTrack ? kControlNoPart : kControlIconPart, inIconContent),
+                    inWindow, inBoundsRect, nullptr, outControl);
+}
+
+OSStatus CreateProgressBarControl(WindowRef window, const Rect* boundsRect, SInt32 value, SInt32 minimum,
+                                  SInt32 maximum, Boolean indeterminate, ControlRef* outControl) {
+  auto view = std::make_unique<ui::Indicator>(kControlKindProgressBar, indeterminate != 0, true);
+  ui::setRange(view.get(), value, minimum, maximum);
+  return ui::create(std::move(view), window, boundsRect, nullptr, outControl);
+}
+
+OSStatus CreateChasingArrowsControl(WindowRef window, const Rect* boundsRect, ControlRef* outControl) {
+  return ui::create(std::make_unique<ui::Indicator>(kControlKindChasingArrows, true, true), window, boundsRect,
+                    nullptr, outControl);
+}
+
+OSStatus CreateDisclosureTriangleControl(WindowRef inWindow, const Rect* inBoundsRect,
+                                         ControlDisclosureTriangleOrientation, CFStringRef inTitle,
+                                         SInt32 inInitialValue, Boolean inDrawTitle, Boolean inAutoToggles,
+                                         ControlRef* outControl) {
+  auto view = std::make_unique<ui::DisclosureTriangle>(inDrawTitle != 0, inAutoToggles != 0);
+  ui::setRange(view.get(), inInitialValue, 0, 1);
+  return ui::create(std::move(view), inWindow, inBoundsRect, inTitle, outControl);
+}
+
+OSStatus HIImageViewCreate(CGImageRef inImage, HIViewRef* outControl) {
+  Rect zero = {0, 0, 0, 0};
+  return ui::create(std::make_unique<ui::ImageView>(inImage), nullptr, &zero, nullptr, outControl);
+}
+
+OSStatus HIImageViewSetImage(HIViewRef inView, CGImageRef inImage) {
+  OpaqueControlRef* v = asView(inView);
+  if (!v) return controlHandleInvalidErr;
+  if (v->kind != kControlKindHIImageView) return errDataNotSupported;
+  static_cast<ui::ImageView*>(v)->image = inImage;
+  v->requestDisplay();
+  return noErr;
+}
+
+CGImageRef HIImageViewGetImage(HIViewRef inView) {
+  OpaqueControlRef* v = asView(inView);
+  if (!v || v->kind != kControlKindHIImageView) return nullptr;
+  return static_cast<ui::ImageView*>(v)->image;
+}
+
+OSStatus HISearchFieldCreate(const HIRect* inBounds, OptionBits inAttributes, MenuRef, CFStringRef inDescriptiveText,
+                             HIViewRef* outRef) {
+  if (inDescriptiveText && !cf::asString(inDescriptiveText)) return paramErr;
+  auto view = std::make_unique<ui::SearchField>(inAttributes);
+  if (inDescriptiveText) view->descriptiveText = ui::keepString(inDescriptiveText);
+  Rect r = {0, 0, 0, 0};
+  if (inBounds)
+    r = {static_cast<SInt16>(inBounds->origin.y), static_cast<SInt16>(inBounds->origin.x),
+         static_cast<SInt16>(inBounds->origin.y + inBounds->size.height),
+         static_cast<SInt16>(inBounds->origin.x + inBounds->size.width)};
+  return ui::create(std::move(view), nullptr, &r, nullptr, outRef);
+}
+
+OSStatus HISearchFieldSetDescriptiveText(HIViewRef inSearchField, CFStringRef inDescription) {
+  OpaqueControlRef* v = asView(inSearchField);
+  if (!v) return controlHandleInvalidErr;
+  if (v->kind != kControlKindHISearchField) return errDataNotSupported;
+  if (inDescription && !cf::asString(inDescription)) return paramErr;
+  static_cast<ui::SearchField*>(v)->descriptiveText =
+      inDescription ? ui::keepString(inDescription) : cf::Ref<const __CFString>();
+  return noErr;
+}
+
+OSStatus HISearchFieldCopyDescriptiveText(HIViewRef inSearchField, CFStringRef* outDescription) {
+  if (outDescription) *outDescription = nullptr;
+  OpaqueControlRef* v = asView(inSearchField);
+  if (!v) return controlHandleInvalidErr;
+  if (v->kind != kControlKindHISearchField) return errDataNotSupported;
+  if (!outDescription) return paramErr;
+  auto& d = static_cast<ui::SearchField*>(v)->descriptiveText;
+  *outDescription = d ? CFStringCreateCopy(nullptr, d.get()) : CFStringCreateWithCharacters(nullptr, nullptr, 0);
+  return noErr;
+}
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+// App-modal loops: RunAppModalLoopForWindow runs the main run loop in short
+// steps until its window is quit, telling the automation observer when it
+// starts, whenever it is idle, and when it ends; a loop that nothing can
+// end fails instead of hanging (ui/Automation.h).
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/cf/CFRunLoop.h"
+#include "platform/ui/Automation.h"
+#include "platform/ui/WindowImpl.h"
+
+// The run loop may offer the next timer's fire date; when it does not,
+// timers are not counted as pending.
+extern "C" CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode) __attribute__((weak));
+
+namespace ui {
+namespace {
+
+// How long one step of the loop may wait for work.
+constexpr CFTimeInterval kStep = 0.01;
+
+bool timerPending() {
+  if (!CFRunLoopGetNextTimerFireDate) return false;
+  CFAbsoluteTime next = CFRunLoopGetNextTimerFireDate(CFRunLoopGetMain(), kCFRunLoopDefaultMode);
+  return next > 0 && std::isfinite(next);
+}
+
+}  // namespace
+}  // namespace ui
+
+using ui::asWindow;
+
+extern "C" {
+
+OSStatus RunAppModalLoopForWindow(WindowRef inWindow) {
+  OpaqueWindowPtr* w = asWindow(inWindow);
+  if (!w) return errInvalidWindowRef;
+  const uint64_t serial = w->serial;
+  auto alive = [w, serial] { return ui::targetIsLive(w, serial); };
+
+  ++w->runningLoops;
+  w->quitRequested = false;
+  ui::pushModal(w);
+  SelectWindow(w);
+  if (ui::automation::ModalObserver* observer = ui::automation::modalObserver()) observer->modalLoopStarted(w);
+
+  OSStatus result = noErr;
+  double idleSince = -1;
+  while (alive() && !w->quitRequested) {
+    CFRunLoopRunResult r = CFRunLoopRunInMode(kCFRunLoopDefaultMode, ui::kStep, true);
+    if (!alive() || w->quitRequested) break;
+    if (r == kCFRunLoopRunFinished) std::this_thread::sleep_for(std::chrono::duration<double>(ui::kStep));
+    if (r == kCFRunLoopRunHandledSource || GetNumEventsInQueue(GetMainEventQueue()) > 0) {
+      idleSince = -1;
+      continue;
+    }
+    ui::automation::ModalObserver* observer = ui::automation::modalObserver();
+    if (observer && observer->modalLoopIdle(w)) {
+      idleSince = -1;
+      continue;
+    }
+    if (!alive() || w->quitRequested) break;
+    if (ui::timerPending()) {
+      idleSince = -1;
+      continue;
+    }
+    if (idleSince < 0) {
+      idleSince = ui::now();
+    } else if (ui::now() - idleSince >= ui::automation::idleGracePeriod()) {
+      std::string name = w->displayName();
+      ui::automation::fail("window \"" + name + "\" is running modally and nothing answers it");
+      result = eventLoopTimedOutErr;
+      break;
+    }
+  }
+
+  if (alive()) {
+    --w->runningLoops;
+    w->quitRequested = false;
+    ui::popModal(w);
+  }
+  if (ui::automation::ModalObserver* observer = ui::automation::modalObserver()) observer->modalLoopEnded(inWindow);
+  return result;
+}
+
+OSStatus QuitAppModalLoopForWindow(WindowRef inWindow) {
+  OpaqueWindowPtr* w = asWindow(inWindow);
+  if (!w) return errInvalidWindowRef;
+  if (w->runningLoops <= 0) return windowNoAppModalStateErr;
+  w->quitRequested = true;
+  CFRunLoopStop(CFRunLoopGetMain());
+  CFRunLoopWakeUp(CFRunLoopGetMain());
+  return noErr;
+}
+
+}  // extern "C"
