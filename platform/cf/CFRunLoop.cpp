@@ -873,4 +873,27 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStrin
   return containsIn(*loop->core, key, static_cast<const __CFRunLoopTimer*>(t), &Mode::timers);
 }
 
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode) {
+  __CFRunLoop* loop = asLoop(rl);
+  if (!loop || !cf::asString(mode)) return 0;
+  std::string key = modeKey(mode);
+  std::lock_guard<std::mutex> lock(loop->core->mutex);
+  const Core& core = *loop->core;
+  const Mode* m = &core.common;
+  if (key != kCommonModesName) {
+    auto it = core.modes.find(key);
+    if (it == core.modes.end()) return 0;
+    m = &it->second;
+  }
+  CFAbsoluteTime next = 0;
+  bool found = false;
+  for (const auto& t : m->timers) {
+    CFAbsoluteTime date = t.get()->fireDate;
+    if (!t.get()->valid || std::isnan(date)) continue;
+    if (!found || date < next) next = date;
+    found = true;
+  }
+  return next;
+}
+
 }  // extern "C"

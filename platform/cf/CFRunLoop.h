@@ -142,6 +142,9 @@ Boolean CFRunLoopTimerIsValid(CFRunLoopTimerRef timer);
 void CFRunLoopAddTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode);
 void CFRunLoopRemoveTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode);
 Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStringRef mode);
+// The earliest fire date of the valid timers of rl in mode; 0 when there is
+// none.
+CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode);
 
 #ifdef __cplusplus
 }

@@ -16,6 +16,12 @@ typedef const struct __CFData* CFDataRef;
 typedef const struct __CFCharacterSet* CFCharacterSetRef;
 typedef const struct __CFLocale* CFLocaleRef;
 
+// The encodings carried: UTF-8, ASCII, MacRoman, ISO Latin 1, 2 and 5,
+// Windows Latin 1, Shift-JIS (DOS and Mac Japanese as its variants) and
+// UTF-16 and UTF-32 in either byte order. The unmarked UTF-16 and UTF-32
+// mean host byte order unless the bytes start with a byte-order mark, which
+// is then honoured and dropped; their external representation starts with
+// one. The system encoding is UTF-8.
 typedef UInt32 CFStringEncoding;
 enum {
   kCFStringEncodingMacRoman = 0,

@@ -193,9 +193,13 @@ class Args {
 
   std::optional<Item> item() {
     if (more() && tokens_[pos_].kind == Token::Kind::String) return Item(tokens_[pos_++].text);
-    std::optional<SInt64> index = integer("a menu item (a quoted text or a 1-based index)", 1, 65535);
-    if (!index) return std::nullopt;
-    return Item(static_cast<int>(*index));
+    SInt64 index = 0;
+    if (!more() || tokens_[pos_].kind != Token::Kind::Word || !parseInt(tokens_[pos_].text, 1, 65535, &index)) {
+      bad("missing a menu item (a quoted text or an index from 1 to 65535)");
+      return std::nullopt;
+    }
+    ++pos_;
+    return Item(static_cast<int>(index));
   }
 
   // An optional bare word, e.g. the seconds of a wait.

@@ -105,6 +105,10 @@ OSStatus dispatchEvent(EventRef event, OpaqueEventTargetRef* target, OptionBits 
 inline OpaqueEventRef* asEvent(EventRef e) { return e; }
 bool eventIsValid(EventRef e);
 
+// A four-character code as text, for diagnostics ('?' for unprintable
+// bytes).
+std::string fourCC(UInt32 code);
+
 // The current event time, seconds since the process started.
 EventTime now();
 

@@ -59,15 +59,6 @@ CFTypeRef cfValueOf(const OpaqueEventRef::Param& p) {
   return ref;
 }
 
-std::string fourCC(UInt32 code) {
-  std::string s(4, ' ');
-  for (int i = 0; i < 4; ++i) {
-    char c = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
-    s[i] = (c >= 32 && c < 127) ? c : '?';
-  }
-  return s;
-}
-
 // Numeric parameter types and their ranges, for coercion.
 struct NumericType {
   EventParamType type;
@@ -240,6 +231,15 @@ struct ApplicationTarget final : OpaqueEventTargetRef {
 };
 
 }  // namespace
+
+std::string fourCC(UInt32 code) {
+  std::string s(4, ' ');
+  for (int i = 0; i < 4; ++i) {
+    char c = static_cast<char>((code >> (24 - 8 * i)) & 0xFF);
+    s[i] = (c >= 32 && c < 127) ? c : '?';
+  }
+  return s;
+}
 
 CFTypeID eventTypeID() {
   static CFTypeID id = cf::registerType("EventRef");

@@ -373,6 +373,17 @@ void noChildren(xmlNode* node) {
   if (!children.empty()) unknownElement(children.front(), node);
 }
 
+// Fails when the newest of items repeats an earlier one.
+template <typename T, typename Same>
+void requireUnique(const std::vector<T>& items, Same same, const std::string& what) {
+  const T& last = items.back();
+  for (size_t i = 0; i + 1 < items.size(); ++i) {
+    if (same(items[i], last)) {
+      throw ParseError{last.line, "duplicate " + what + " (first at line " + std::to_string(items[i].line) + ")"};
+    }
+  }
+}
+
 class Parser {
  public:
   void parse(xmlNode* root, NibDesc& out) {
@@ -382,22 +393,12 @@ class Parser {
     for (xmlNode* child : elementChildren(root)) {
       if (named(child, "window")) {
         out.windows.push_back(window(child));
-        const WindowDesc& w = out.windows.back();
-        for (size_t i = 0; i + 1 < out.windows.size(); ++i) {
-          if (out.windows[i].name == w.name) {
-            throw ParseError{w.line, "duplicate window name " + quoted(w.name) + " (first at line " +
-                                         std::to_string(out.windows[i].line) + ")"};
-          }
-        }
+        requireUnique(out.windows, [](const WindowDesc& a, const WindowDesc& b) { return a.name == b.name; },
+                      "window name " + quoted(out.windows.back().name));
       } else if (named(child, "menu")) {
         out.menus.push_back(menu(child, true));
-        const MenuDesc& m = out.menus.back();
-        for (size_t i = 0; i + 1 < out.menus.size(); ++i) {
-          if (out.menus[i].name == m.name) {
-            throw ParseError{m.line, "duplicate menu name " + quoted(m.name) + " (first at line " +
-                                         std::to_string(out.menus[i].line) + ")"};
-          }
-        }
+        requireUnique(out.menus, [](const MenuDesc& a, const MenuDesc& b) { return a.name == b.name; },
+                      "menu name " + quoted(out.menus.back().name));
       } else {
         unknownElement(child, root);
       }
@@ -647,12 +648,10 @@ class Parser {
       } else if (named(child, "property")) {
         c.properties.push_back(property(child));
         const PropertyDesc& p = c.properties.back();
-        for (size_t i = 0; i + 1 < c.properties.size(); ++i) {
-          if (c.properties[i].creator == p.creator && c.properties[i].tag == p.tag) {
-            failAt(child, "duplicate property " + fourCharText(p.creator) + " " + fourCharText(p.tag) +
-                                             " (first at line " + std::to_string(c.properties[i].line) + ")");
-          }
-        }
+        requireUnique(
+            c.properties,
+            [](const PropertyDesc& a, const PropertyDesc& b) { return a.creator == b.creator && a.tag == b.tag; },
+            "property " + fourCharText(p.creator) + " " + fourCharText(p.tag));
       } else if (named(child, "menu") && applies(kMenuKinds)) {
         if (c.menu) failAt(child, "a second <menu> in a control");
         c.menu = menu(child, false);
@@ -663,13 +662,8 @@ class Parser {
         noChildren(child);
       } else if (named(child, "column") && applies(bit(CK::DataBrowser))) {
         c.columns.push_back(column(child));
-        const ColumnDesc& col = c.columns.back();
-        for (size_t i = 0; i + 1 < c.columns.size(); ++i) {
-          if (c.columns[i].property == col.property) {
-            failAt(child, "duplicate column " + fourCharText(col.property) + " (first at line " +
-                                             std::to_string(c.columns[i].line) + ")");
-          }
-        }
+        requireUnique(c.columns, [](const ColumnDesc& a, const ColumnDesc& b) { return a.property == b.property; },
+                      "column " + fourCharText(c.columns.back().property));
       } else {
         unknownElement(child, node, context);
       }

@@ -387,6 +387,24 @@ class WindowBuilder {
 
 std::string utf8(CFStringRef s) { return s ? cf::stringToUTF8(s) : std::string(); }
 
+// The common part of CreateWindowFromNib and CreateMenuFromNib: checks the
+// arguments, finds the named object of the nib and builds it into *out.
+template <typename Out, typename Find, typename Build>
+OSStatus fromNib(const char* caller, const char* what, IBNibRef ref, CFStringRef name, Out* out, Find find,
+                 Build build) {
+  if (out) *out = nullptr;
+  if (!name || !out) return paramErr;
+  std::shared_ptr<OpaqueIBNibRef> nib = findNib(ref);
+  if (!nib) return paramErr;
+  const std::string wanted = utf8(name);
+  const auto* desc = find(*nib, wanted);
+  if (!desc) {
+    std::fprintf(stderr, "%s: nib \"%s\" has no %s \"%s\"\n", caller, nib->name.c_str(), what, wanted.c_str());
+    return kIBCarbonRuntimeCantFindObject;
+  }
+  return build(*nib, *desc, out);
+}
+
 }  // namespace
 
 extern "C" {
@@ -440,31 +458,19 @@ void DisposeNibReference(IBNibRef inNibRef) {
 }
 
 OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* outWindow) {
-  if (outWindow) *outWindow = nullptr;
-  if (!inName || !outWindow) return paramErr;
-  std::shared_ptr<OpaqueIBNibRef> nib = findNib(inNibRef);
-  if (!nib) return paramErr;
-  const std::string name = utf8(inName);
-  const ui::nib::WindowDesc* desc = nib->desc.findWindow(name);
-  if (!desc) {
-    std::fprintf(stderr, "CreateWindowFromNib: nib \"%s\" has no window \"%s\"\n", nib->name.c_str(), name.c_str());
-    return kIBCarbonRuntimeCantFindObject;
-  }
-  return WindowBuilder(*nib, *desc).build(outWindow);
+  return fromNib(
+      "CreateWindowFromNib", "window", inNibRef, inName, outWindow,
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findWindow(name); },
+      [](const OpaqueIBNibRef& nib, const ui::nib::WindowDesc& desc, WindowRef* out) {
+        return WindowBuilder(nib, desc).build(out);
+      });
 }
 
 OSStatus CreateMenuFromNib(IBNibRef inNibRef, CFStringRef inName, MenuRef* outMenuRef) {
-  if (outMenuRef) *outMenuRef = nullptr;
-  if (!inName || !outMenuRef) return paramErr;
-  std::shared_ptr<OpaqueIBNibRef> nib = findNib(inNibRef);
-  if (!nib) return paramErr;
-  const std::string name = utf8(inName);
-  const ui::nib::MenuDesc* desc = nib->desc.findMenu(name);
-  if (!desc) {
-    std::fprintf(stderr, "CreateMenuFromNib: nib \"%s\" has no menu \"%s\"\n", nib->name.c_str(), name.c_str());
-    return kIBCarbonRuntimeCantFindObject;
-  }
-  return buildMenu(*desc, outMenuRef);
+  return fromNib(
+      "CreateMenuFromNib", "menu", inNibRef, inName, outMenuRef,
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findMenu(name); },
+      [](const OpaqueIBNibRef&, const ui::nib::MenuDesc& desc, MenuRef* out) { return buildMenu(desc, out); });
 }
 
 }  // extern "C"

@@ -534,11 +534,10 @@ OpaqueEventTargetRef* OpaqueControlRef::nextTarget(EventRef) {
 }
 
 std::string OpaqueControlRef::describeTarget() const {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "control '%c%c%c%c' %d", static_cast<char>(id.signature >> 24),
-                static_cast<char>(id.signature >> 16), static_cast<char>(id.signature >> 8),
-                static_cast<char>(id.signature), static_cast<int>(id.id));
-  return buf;
+  std::string s = "control '" + ui::fourCC(kind) + "'";
+  if (id.signature != 0 || id.id != 0) s += " with ID '" + ui::fourCC(id.signature) + "' " + std::to_string(id.id);
+  if (title && !title.get()->chars.empty()) s += " \"" + cf::stringToUTF8(title.get()) + "\"";
+  return s;
 }
 
 bool OpaqueControlRef::isAncestorOf(const OpaqueControlRef* v) const {

@@ -385,6 +385,26 @@ TEST(RunLoopTimers, TimerFiresOnlyInItsModes) {
   CFRelease(timer);
 }
 
+TEST(RunLoopTimers, NextTimerFireDateIsTheEarliestValidOneOfTheMode) {
+  onFreshThread([] {
+    CFRunLoopRef rl = CFRunLoopGetCurrent();
+    TimerLog log;
+    const CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
+    CFRunLoopTimerRef later = makeTimer(log, now + 200, 0);
+    CFRunLoopTimerRef sooner = makeTimer(log, now + 100, 0);
+    CFRunLoopTimerRef elsewhere = makeTimer(log, now + 50, 0);
+    EXPECT_EQ(CFRunLoopGetNextTimerFireDate(rl, kCFRunLoopDefaultMode), 0);
+    CFRunLoopAddTimer(rl, later, kCFRunLoopDefaultMode);
+    CFRunLoopAddTimer(rl, sooner, kCFRunLoopCommonModes);
+    CFRunLoopAddTimer(rl, elsewhere, CFSTR("Elsewhere"));
+    EXPECT_EQ(CFRunLoopGetNextTimerFireDate(rl, kCFRunLoopDefaultMode), now + 100);
+    CFRunLoopTimerInvalidate(sooner);
+    EXPECT_EQ(CFRunLoopGetNextTimerFireDate(rl, kCFRunLoopDefaultMode), now + 200);
+    EXPECT_EQ(CFRunLoopGetNextTimerFireDate(rl, CFSTR("Elsewhere")), now + 50);
+    for (auto t : {later, sooner, elsewhere}) CFRelease(t);
+  });
+}
+
 TEST(RunLoopTimers, TimerIsInOneRunLoopAtMost) {
   TimerLog log;
   CFRunLoopTimerRef timer = makeTimer(log, CFAbsoluteTimeGetCurrent() + 1000, 0);

@@ -244,6 +244,10 @@ struct ValueCase {
 
 class ControlValues : public ::testing::TestWithParam<ValueCase> {};
 
+std::string valueCaseName(const ::testing::TestParamInfo<ValueCase>& info) {
+  return std::string(info.param.attribute) + "_" + std::to_string(info.index) + (info.param.ok ? "_ok" : "_bad");
+}
+
 TEST_P(ControlValues, ParseOrFail) {
   const ValueCase& c = GetParam();
   std::string bounds = std::string(c.attribute) == "bounds" ? std::string(c.text) + " 0 20 20" : "0 0 20 20";
@@ -279,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"id", "1e3", false, 0}, ValueCase{"id", "+-3", false, 0},
                       ValueCase{"id", "--3", false, 0}, ValueCase{"value", "-5", true, -5},
                       ValueCase{"value", "five", false, 0}, ValueCase{"bounds", "-32768", true, -32768},
-                      ValueCase{"bounds", "32768", false, 0}, ValueCase{"bounds", "-32769", false, 0}));
+                      ValueCase{"bounds", "32768", false, 0}, ValueCase{"bounds", "-32769", false, 0}),
+    valueCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FourCharCodes, ControlValues,
@@ -291,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"signature", "VPD", false, 0}, ValueCase{"signature", "VPDEX", false, 0},
                       ValueCase{"signature", "'VPD'", false, 0}, ValueCase{"signature", "0x123456789", false, 0},
                       ValueCase{"signature", "0xZZ", false, 0}, ValueCase{"signature", "Vé1", false, 0},
-                      ValueCase{"signature", "", false, 0}));
+                      ValueCase{"signature", "", false, 0}),
+    valueCaseName);
 
 // ---------------------------------------------------------------------------
 // Malformed nibs: each fails with the file, the line and what is wrong.
@@ -320,9 +326,10 @@ TEST_P(MalformedNib, FailsNamingFileAndLine) {
   EXPECT_EQ(printed, "") << "the reader reports through its error string only";
 }
 
-constexpr const char* kHead = "<nib>\n<window name=\"W\" bounds=\"0 0 100 100\">\n";
-
-#define WINDOW_BODY(body) "<nib>\n<window name=\"W\" bounds=\"0 0 100 100\">\n" body "\n</window>\n</nib>\n"
+// A window whose body starts on line 3.
+#define WINDOW_HEAD "<nib>\n<window name=\"W\" bounds=\"0 0 100 100\">\n"
+#define WINDOW_BODY(body) WINDOW_HEAD body "\n</window>\n</nib>\n"
+constexpr const char* kHead = WINDOW_HEAD;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedNib,
