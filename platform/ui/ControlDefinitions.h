@@ -106,7 +106,8 @@ typedef ControlButtonContentInfo ControlImageContentInfo;
 typedef ControlButtonContentInfo* ControlImageContentInfoPtr;
 typedef ControlButtonContentInfo HIViewContentInfo;
 
-// Tags carried by every kind.
+// Tags carried by every kind: kControlFontStyleTag, kControlSizeTag
+// (Controls.h).
 enum {
   kControlFontStyleTag = 'font',
   kControlKeyFilterTag = 'fltr'

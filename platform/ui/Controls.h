@@ -137,6 +137,19 @@ enum {
   teFlushLeft = -2
 };
 
+// Control sizes (kControlSizeTag, carried by every kind).
+typedef UInt16 ControlSize;
+enum {
+  kControlSizeNormal = 0,
+  kControlSizeSmall = 1,
+  kControlSizeLarge = 2,
+  kControlSizeMini = 3,
+  kControlSizeAuto = 0xFFFF
+};
+enum {
+  kControlSizeTag = 'size'  // ControlSize
+};
+
 typedef struct ControlFontStyleRec {
   SInt16 flags;
   SInt16 font;

@@ -14,9 +14,16 @@
 namespace ui {
 namespace {
 
+// Menus held by views that outlive this set at exit must not touch it.
+bool liveMenusGone = false;
+struct LiveMenus {
+  std::unordered_set<const OpaqueMenuRef*> set;
+  ~LiveMenus() { liveMenusGone = true; }
+};
+
 std::unordered_set<const OpaqueMenuRef*>& liveMenus() {
-  static std::unordered_set<const OpaqueMenuRef*> menus;
-  return menus;
+  static LiveMenus menus;
+  return menus.set;
 }
 
 std::vector<cf::Ref<const void>>& menuList() {
@@ -75,7 +82,7 @@ CFTypeID menuTypeID() {
 }
 
 OpaqueMenuRef* asMenu(MenuRef ref) {
-  if (!ref || !liveMenus().count(ref)) return nullptr;
+  if (!ref || liveMenusGone || !liveMenus().count(ref)) return nullptr;
   return ref;
 }
 
@@ -163,7 +170,7 @@ OpaqueMenuRef::OpaqueMenuRef(MenuID menuID, MenuAttributes attrs)
 
 OpaqueMenuRef::~OpaqueMenuRef() {
   target.retireTarget();
-  ui::liveMenus().erase(this);
+  if (!ui::liveMenusGone) ui::liveMenus().erase(this);
   for (auto& item : items) {
     if (item.submenu) {
       OpaqueMenuRef* sub = ui::menuOf(item.submenu);

@@ -92,7 +92,7 @@ struct OpaqueControlRef : OpaqueEventTargetRef {
   // Answers the part that was hit, or kControlNoPart when the click did
   // nothing (the hit is then not reported).
   virtual ControlPartCode track(ControlPartCode part);
-  // Data tags. The defaults carry kControlFontStyleTag only.
+  // Data tags. The defaults carry kControlFontStyleTag and kControlSizeTag.
   virtual OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data);
   virtual OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize);
   // The content's best size. The default is the view's own size (kinds
@@ -183,6 +183,7 @@ struct OpaqueControlRef : OpaqueEventTargetRef {
   SRefCon refCon = 0;
   ControlActionUPP action = nullptr;
   ControlFontStyleRec fontStyle{};
+  ControlSize controlSize = kControlSizeNormal;
   ui::PropertyStore properties{controlPropertyNotFoundErr};
   // Headless drawing: how often the view was asked to draw, and whether a
   // request is pending.

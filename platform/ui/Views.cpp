@@ -17,9 +17,17 @@
 namespace ui {
 namespace {
 
+// At exit the statics go in an order of their own; views that outlive the
+// set (in windows nobody disposed) must not touch it.
+bool liveViewsGone = false;
+struct LiveViews {
+  std::unordered_set<const OpaqueControlRef*> set;
+  ~LiveViews() { liveViewsGone = true; }
+};
+
 std::unordered_set<const OpaqueControlRef*>& liveViews() {
-  static std::unordered_set<const OpaqueControlRef*> views;
-  return views;
+  static LiveViews views;
+  return views.set;
 }
 
 std::vector<std::unique_ptr<OpaqueControlRef>>& windowlessViews() {
@@ -236,13 +244,13 @@ void TextField::moveRight() {
 // Views
 
 OpaqueControlRef* asView(ControlRef ref) {
-  if (!ref) return nullptr;
+  if (!ref || liveViewsGone) return nullptr;
   auto& live = liveViews();
   if (live.find(ref) == live.end()) return nullptr;
   return ref->disposing && ref->retired() ? nullptr : ref;
 }
 
-bool viewIsLive(const OpaqueControlRef* v) { return v && liveViews().count(v) != 0; }
+bool viewIsLive(const OpaqueControlRef* v) { return v && !liveViewsGone && liveViews().count(v) != 0; }
 
 cf::Ref<const __CFString> keepString(CFStringRef s) {
   if (!cf::asString(s)) return cf::Ref<const __CFString>();
@@ -439,7 +447,7 @@ OpaqueControlRef::OpaqueControlRef(OSType kindCode, UInt32 featureBits) : kind(k
 
 OpaqueControlRef::~OpaqueControlRef() {
   retireTarget();
-  ui::liveViews().erase(this);
+  if (!ui::liveViewsGone) ui::liveViews().erase(this);
   // Subviews go first, while this view still exists for them.
   while (!children.empty()) children.pop_back();
 }
@@ -455,11 +463,20 @@ OSStatus OpaqueControlRef::setData(ControlPartCode, ResType tag, Size size, cons
     requestDisplay();
     return noErr;
   }
+  if (tag == kControlSizeTag) {
+    ControlSize cs;
+    OSStatus st = ui::readDatum(size, data, &cs);
+    if (st != noErr) return st;
+    controlSize = cs;
+    requestDisplay();
+    return noErr;
+  }
   return errDataNotSupported;
 }
 
 OSStatus OpaqueControlRef::getData(ControlPartCode, ResType tag, Size bufferSize, void* buffer, Size* actualSize) {
   if (tag == kControlFontStyleTag) return ui::writeDatum(fontStyle, bufferSize, buffer, actualSize);
+  if (tag == kControlSizeTag) return ui::writeDatum(controlSize, bufferSize, buffer, actualSize);
   return errDataNotSupported;
 }
 
