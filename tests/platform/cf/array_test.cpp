@@ -10,24 +10,16 @@
 #include <vector>
 
 #include "platform/cf.h"
+#include "support/cf_test_support.h"
 
 namespace {
 
-CFNumberRef number(SInt32 v) { return CFNumberCreate(nullptr, kCFNumberSInt32Type, &v); }
-
-SInt32 valueOf(const void* n) {
-  SInt32 v = 0;
-  CFNumberGetValue(static_cast<CFNumberRef>(n), kCFNumberSInt32Type, &v);
-  return v;
-}
-
-std::string describe(CFTypeRef obj) {
-  CFStringRef d = CFCopyDescription(obj);
-  char buf[512] = "";
-  CFStringGetCString(d, buf, sizeof buf, kCFStringEncodingUTF8);
-  CFRelease(d);
-  return buf;
-}
+using testsupport::describe;
+using testsupport::int32Of;
+using testsupport::loggingRelease;
+using testsupport::loggingRetain;
+using testsupport::number;
+using testsupport::retainLog;
 
 CFComparisonResult compareNumbers(const void* a, const void* b, void*) {
   return CFNumberCompare(static_cast<CFNumberRef>(a), static_cast<CFNumberRef>(b), nullptr);
@@ -51,7 +43,7 @@ class NumberArray : public testing::Test {
   }
   std::vector<SInt32> contents() const {
     std::vector<SInt32> out;
-    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) out.push_back(valueOf(CFArrayGetValueAtIndex(array, i)));
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) out.push_back(int32Of(CFArrayGetValueAtIndex(array, i)));
     return out;
   }
 
@@ -102,16 +94,6 @@ INSTANTIATE_TEST_SUITE_P(CFArray, ArrayRetain,
                                          RetainCase{"NULL", nullptr, 0}),
                          [](const testing::TestParamInfo<RetainCase>& info) { return info.param.name; });
 
-// Callbacks that log every retain and release, to see their order.
-std::vector<std::string> gEvents;
-const void* loggingRetain(CFAllocatorRef, const void* v) {
-  gEvents.push_back("retain " + std::to_string(valueOf(v)));
-  return CFRetain(v);
-}
-void loggingRelease(CFAllocatorRef, const void* v) {
-  gEvents.push_back("release " + std::to_string(valueOf(v)));
-  CFRelease(v);
-}
 const CFArrayCallBacks kLoggingCallBacks = {0, loggingRetain, loggingRelease, CFCopyDescription, CFEqual};
 
 TEST(CFArray, SettingAValueOverItselfRetainsBeforeReleasing) {
@@ -119,17 +101,17 @@ TEST(CFArray, SettingAValueOverItselfRetainsBeforeReleasing) {
   CFNumberRef n = number(5);
   CFArrayAppendValue(a, n);
   CFRelease(n);  // the array holds the only reference now
-  gEvents.clear();
+  retainLog().clear();
   CFArraySetValueAtIndex(a, 0, CFArrayGetValueAtIndex(a, 0));
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"retain 5", "release 5"}));
+  EXPECT_EQ(retainLog(), (std::vector<std::string>{"retain 5", "release 5"}));
   EXPECT_EQ(CFGetRetainCount(CFArrayGetValueAtIndex(a, 0)), 1);
-  EXPECT_EQ(valueOf(CFArrayGetValueAtIndex(a, 0)), 5);
+  EXPECT_EQ(int32Of(CFArrayGetValueAtIndex(a, 0)), 5);
 
   const void* same = CFArrayGetValueAtIndex(a, 0);
-  gEvents.clear();
+  retainLog().clear();
   CFArrayReplaceValues(a, CFRangeMake(0, 1), &same, 1);
-  EXPECT_EQ(gEvents, (std::vector<std::string>{"retain 5", "release 5"}));
-  EXPECT_EQ(valueOf(CFArrayGetValueAtIndex(a, 0)), 5);
+  EXPECT_EQ(retainLog(), (std::vector<std::string>{"retain 5", "release 5"}));
+  EXPECT_EQ(int32Of(CFArrayGetValueAtIndex(a, 0)), 5);
   CFRelease(a);
 }
 
@@ -193,13 +175,13 @@ TEST_F(NumberArray, AppendingAnArrayToItselfDoublesIt) {
 TEST_F(NumberArray, GetValuesAndApplyFunctionWalkTheRangeInOrder) {
   const void* out[3] = {nullptr, nullptr, nullptr};
   CFArrayGetValues(array, CFRangeMake(1, 2), out);
-  EXPECT_EQ(valueOf(out[0]), 1);
-  EXPECT_EQ(valueOf(out[1]), 2);
+  EXPECT_EQ(int32Of(out[0]), 1);
+  EXPECT_EQ(int32Of(out[1]), 2);
   EXPECT_EQ(out[2], nullptr);
 
   std::vector<SInt32> seen;
   CFArrayApplyFunction(
-      array, CFRangeMake(0, 3), [](const void* v, void* ctx) { static_cast<std::vector<SInt32>*>(ctx)->push_back(valueOf(v)); },
+      array, CFRangeMake(0, 3), [](const void* v, void* ctx) { static_cast<std::vector<SInt32>*>(ctx)->push_back(int32Of(v)); },
       &seen);
   EXPECT_EQ(seen, (std::vector<SInt32>{0, 1, 2}));
 }
@@ -403,7 +385,7 @@ TEST_F(NumberArray, SortOrdersTheRangeOnlyAndIsStable) {
     CFRelease(n);
   }
   auto byTens = [](const void* a, const void* b, void*) {
-    SInt32 x = valueOf(a) / 10, y = valueOf(b) / 10;
+    SInt32 x = int32Of(a) / 10, y = int32Of(b) / 10;
     return x < y ? kCFCompareLessThan : (x > y ? kCFCompareGreaterThan : kCFCompareEqualTo);
   };
   CFArraySortValues(array, CFRangeMake(1, 7), byTens, nullptr);

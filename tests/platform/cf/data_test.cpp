@@ -9,21 +9,16 @@
 #include <string>
 
 #include "platform/cf.h"
+#include "support/cf_test_support.h"
 
 namespace {
+
+using testsupport::describe;
 
 const UInt8* bytesOf(const char* s) { return reinterpret_cast<const UInt8*>(s); }
 
 std::string contents(CFDataRef d) {
   return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), CFDataGetLength(d));
-}
-
-std::string text(CFTypeRef obj) {
-  CFStringRef d = CFCopyDescription(obj);
-  char buf[512] = "";
-  CFStringGetCString(d, buf, sizeof buf, kCFStringEncodingUTF8);
-  CFRelease(d);
-  return buf;
 }
 
 TEST(CFData, CreateCopiesTheBytes) {
@@ -208,7 +203,7 @@ TEST(CFData, EqualBytesAreEqualAndHashAlike) {
   EXPECT_EQ(CFHash(a), CFHash(b));
   CFDataAppendBytes(b, bytesOf("\0"), 1);
   EXPECT_FALSE(CFEqual(a, b));
-  EXPECT_EQ(text(a), "{length = 3, bytes = 0x0102ff}");
+  EXPECT_EQ(describe(a), "{length = 3, bytes = 0x0102ff}");
   CFRelease(a);
   CFRelease(b);
 }
@@ -216,7 +211,7 @@ TEST(CFData, EqualBytesAreEqualAndHashAlike) {
 TEST(CFData, LongDescriptionsAreCut) {
   CFMutableDataRef d = CFDataCreateMutable(nullptr, 0);
   CFDataSetLength(d, 100);
-  std::string t = text(d);
+  std::string t = describe(d);
   EXPECT_EQ(t.rfind("{length = 100, bytes = 0x", 0), 0u);
   EXPECT_EQ(t.find("00000000..."), t.size() - 12);
   CFRelease(d);

@@ -7,24 +7,16 @@
 #include <vector>
 
 #include "platform/cf.h"
+#include "support/cf_test_support.h"
 
 namespace {
 
-CFNumberRef number(SInt32 v) { return CFNumberCreate(nullptr, kCFNumberSInt32Type, &v); }
-
-SInt32 valueOf(const void* n) {
-  SInt32 v = -1;
-  CFNumberGetValue(static_cast<CFNumberRef>(n), kCFNumberSInt32Type, &v);
-  return v;
-}
-
-std::string text(CFTypeRef obj) {
-  CFStringRef d = CFCopyDescription(obj);
-  char buf[512] = "";
-  CFStringGetCString(d, buf, sizeof buf, kCFStringEncodingUTF8);
-  CFRelease(d);
-  return buf;
-}
+using testsupport::describe;
+using testsupport::int32Of;
+using testsupport::loggingRelease;
+using testsupport::loggingRetain;
+using testsupport::number;
+using testsupport::retainLog;
 
 CFMutableDictionaryRef makeCFDictionary(CFIndex capacity = 0) {
   return CFDictionaryCreateMutable(nullptr, capacity, &kCFTypeDictionaryKeyCallBacks,
@@ -36,7 +28,7 @@ std::vector<std::string> keysOf(CFDictionaryRef d) {
   std::vector<const void*> keys(CFDictionaryGetCount(d));
   CFDictionaryGetKeysAndValues(d, keys.data(), nullptr);
   std::vector<std::string> out;
-  for (const void* k : keys) out.push_back(text(k));
+  for (const void* k : keys) out.push_back(describe(k));
   return out;
 }
 
@@ -137,7 +129,7 @@ TEST_P(DictionaryStore, FollowsThePresenceRule) {
   c.store(d, sameKey, fresh);
   const void* got = nullptr;
   EXPECT_EQ(CFDictionaryGetValueIfPresent(d, key, &got), c.expectedValue != -1);
-  EXPECT_EQ(got ? valueOf(got) : -1, c.expectedValue);
+  EXPECT_EQ(got ? int32Of(got) : -1, c.expectedValue);
   EXPECT_EQ(CFDictionaryGetCount(d), c.expectedValue == -1 ? 0 : 1);
   // The stored key stays the first one stored.
   if (c.keyPresent) {
@@ -155,16 +147,6 @@ TEST_P(DictionaryStore, FollowsThePresenceRule) {
 INSTANTIATE_TEST_SUITE_P(CFDictionary, DictionaryStore, testing::ValuesIn(kStores),
                          [](const testing::TestParamInfo<StoreCase>& info) { return info.param.name; });
 
-std::vector<std::string> gEvents;
-const void* loggingRetain(CFAllocatorRef, const void* v) {
-  gEvents.push_back("retain " + std::to_string(valueOf(v)));
-  return CFRetain(v);
-}
-void loggingRelease(CFAllocatorRef, const void* v) {
-  gEvents.push_back("release " + std::to_string(valueOf(v)));
-  CFRelease(v);
-}
-
 TEST(CFDictionary, SettingAValueOverItselfRetainsBeforeReleasing) {
   const CFDictionaryValueCallBacks logging = {0, loggingRetain, loggingRelease, CFCopyDescription, CFEqual};
   CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &logging);
@@ -172,11 +154,11 @@ TEST(CFDictionary, SettingAValueOverItselfRetainsBeforeReleasing) {
   CFDictionarySetValue(d, CFSTR("k"), v);
   CFRelease(v);  // the dictionary holds the only reference now
   for (auto store : {CFDictionarySetValue, CFDictionaryReplaceValue}) {
-    gEvents.clear();
+    retainLog().clear();
     store(d, CFSTR("k"), CFDictionaryGetValue(d, CFSTR("k")));
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"retain 5", "release 5"}));
+    EXPECT_EQ(retainLog(), (std::vector<std::string>{"retain 5", "release 5"}));
     ASSERT_EQ(CFGetRetainCount(CFDictionaryGetValue(d, CFSTR("k"))), 1);
-    EXPECT_EQ(valueOf(CFDictionaryGetValue(d, CFSTR("k"))), 5);
+    EXPECT_EQ(int32Of(CFDictionaryGetValue(d, CFSTR("k"))), 5);
   }
   CFRelease(d);
 }
@@ -201,7 +183,7 @@ TEST(CFDictionary, IterationFollowsInsertionOrder) {
 
   std::vector<std::string> applied;
   CFDictionaryApplyFunction(
-      d, [](const void* k, const void*, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(text(k)); },
+      d, [](const void* k, const void*, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->push_back(describe(k)); },
       &applied);
   EXPECT_EQ(applied, expected);
   CFMutableDictionaryRef copy = CFDictionaryCreateMutableCopy(nullptr, 0, d);
@@ -358,9 +340,9 @@ TEST(CFDictionary, DescriptionShowsNestedPairs) {
   CFMutableDictionaryRef outer = makeCFDictionary();
   CFDictionarySetValue(outer, CFSTR("Duplex"), kCFBooleanTrue);
   CFDictionarySetValue(outer, CFSTR("Job"), inner);
-  EXPECT_EQ(text(outer), "{\n    Duplex = true;\n    Job = {\n        Copies = 4;\n    };\n}");
+  EXPECT_EQ(describe(outer), "{\n    Duplex = true;\n    Job = {\n        Copies = 4;\n    };\n}");
   CFDictionaryRemoveAllValues(outer);
-  EXPECT_EQ(text(outer), "{}");
+  EXPECT_EQ(describe(outer), "{}");
   CFRelease(n);
   CFRelease(inner);
   CFRelease(outer);

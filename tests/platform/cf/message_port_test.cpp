@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "platform/cf.h"
+#include "support/cf_test_support.h"
 
 namespace {
+
+using testsupport::InfoCounter;
 
 using namespace std::chrono_literals;
 
@@ -500,16 +503,6 @@ TEST(MessagePortValidity, PayloadThatIsNotDataIsATransportError) {
                                      nullptr),
             kCFMessagePortTransportError);
 }
-
-struct InfoCounter {
-  int retains = 0;
-  int releases = 0;
-  static const void* retain(const void* info) {
-    ++static_cast<InfoCounter*>(const_cast<void*>(info))->retains;
-    return info;
-  }
-  static void release(const void* info) { ++static_cast<InfoCounter*>(const_cast<void*>(info))->releases; }
-};
 
 TEST(MessagePortContext, InfoIsRetainedForThePortsLifeAndReturned) {
   InfoCounter counter;

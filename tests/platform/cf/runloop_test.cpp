@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "platform/cf.h"
+#include "support/cf_test_support.h"
 
 namespace {
+
+using testsupport::InfoCounter;
 
 using namespace std::chrono_literals;
 
@@ -244,16 +247,6 @@ TEST(RunLoopSources, LoopRetainsSourcesUntilRemovedOrInvalidated) {
   EXPECT_EQ(probe.events, (std::vector<std::string>{"schedule kCFRunLoopDefaultMode", "schedule Second",
                                                     "cancel kCFRunLoopDefaultMode", "cancel Second"}));
 }
-
-struct InfoCounter {
-  int retains = 0;
-  int releases = 0;
-  static const void* retain(const void* info) {
-    ++static_cast<InfoCounter*>(const_cast<void*>(info))->retains;
-    return info;
-  }
-  static void release(const void* info) { ++static_cast<InfoCounter*>(const_cast<void*>(info))->releases; }
-};
 
 TEST(RunLoopSources, ContextInfoIsRetainedForTheSourcesLife) {
   InfoCounter counter;

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "platform/cf.h"
+#include "support/cf_test_support.h"
 
 namespace {
 
-CFNumberRef number(SInt32 v) { return CFNumberCreate(nullptr, kCFNumberSInt32Type, &v); }
-CFNumberRef real(double v) { return CFNumberCreate(nullptr, kCFNumberFloat64Type, &v); }
-
-std::string text(CFTypeRef obj) {
-  CFStringRef d = CFCopyDescription(obj);
-  char buf[256] = "";
-  CFStringGetCString(d, buf, sizeof buf, kCFStringEncodingUTF8);
-  CFRelease(d);
-  return buf;
-}
+using testsupport::describe;
+using testsupport::number;
+using testsupport::real;
 
 struct RetainCase {
   const char* name;
@@ -105,7 +99,7 @@ TEST(CFSet, ReplacingAValueWithItselfKeepsIt) {
     const void* held = nullptr;
     CFSetGetValues(s, &held);
     ASSERT_EQ(CFGetRetainCount(held), 1);
-    EXPECT_EQ(text(held), "8");
+    EXPECT_EQ(describe(held), "8");
   }
   CFRelease(s);
 }
@@ -138,7 +132,7 @@ TEST(CFSet, CreateKeepsTheFirstOfEqualValuesInOrder) {
   CFSetApplyFunction(
       s, [](const void* v, void* ctx) { static_cast<std::vector<const void*>*>(ctx)->push_back(v); }, &applied);
   EXPECT_EQ(applied, (std::vector<const void*>{b, a}));
-  EXPECT_EQ(text(s), "{(\n    2,\n    1\n)}");
+  EXPECT_EQ(describe(s), "{(\n    2,\n    1\n)}");
 
   testing::internal::CaptureStderr();
   CFNumberRef five = number(5);

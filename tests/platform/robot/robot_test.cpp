@@ -40,6 +40,7 @@ struct EntryCase {
   Steps steps;
   const char* expected;
 };
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class TextEntryTest : public RobotTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -71,6 +72,7 @@ struct EndCase {
   Steps steps;
   UInt32 command;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class EndingTest : public RobotTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -100,6 +102,7 @@ struct ChoiceCase {
   robot::Item item;
   SInt32 value;
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class PopupChoiceTest : public RobotTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
@@ -127,6 +130,7 @@ struct MatchCase {
   const char* queuedFor;
   const char* failure;  // "" when the window is answered
 };
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowMatchTest : public RobotTest, public ::testing::WithParamInterface<MatchCase> {};
 
@@ -258,6 +262,7 @@ struct FailureCase {
   std::string message;
   UInt32 endedWith = 0;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureMessageTest : public RobotTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -403,6 +408,7 @@ struct AnswerCase {
   CFOptionFlags response;
   const char* failure;  // "" for none
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerTest : public NotificationTest, public ::testing::WithParamInterface<AnswerCase> {};
 

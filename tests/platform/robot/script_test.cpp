@@ -19,12 +19,22 @@ std::optional<robot::Script> parse(const std::string& text, std::string* error =
   return robot::parseScript(text, "s.txt", error ? error : &ignored);
 }
 
+// Test names carry the case: without quotes, backslashes, line breaks or
+// surrounding spaces.
+std::string printable(const std::string& s) {
+  std::string out;
+  for (char c : s) out += (c == '"' || c == '\\') ? '\'' : (c == '\n' ? '/' : c);
+  size_t first = out.find_first_not_of(' '), last = out.find_last_not_of(' ');
+  return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+}
+
 // ---- Every step kind ------------------------------------------------------
 
 struct LineCase {
   const char* line;
   const char* canonical;  // the step's description
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << printable(c.line); }
 
 class StepLineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -156,6 +166,7 @@ struct BadCase {
   const char* text;
   const char* error;
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << printable(c.text); }
 
 class BadLineTest : public ::testing::TestWithParam<BadCase> {};
 
