@@ -193,22 +193,22 @@ class Steps {
   std::string describe(size_t first = 0) const;
 
  private:
-  Step& push(Step::Kind kind);
+  Step& push(Step::Kind kind, std::optional<Target> target = std::nullopt);
   std::vector<Step> steps_;
 };
 
 // ---- Scripts ----------------------------------------------------------------
 
 // The text form of steps, one step a line; # starts a comment (outside
-// quotes); blank lines are ignored. Strings are in double quotes with the
-// escapes \" \\ \n \t. A control is SIG:ID (a four-character signature and a
-// number, e.g. VPDE:1; "ab c":1 for a signature with spaces) or a quoted
-// title. A four-character code is quoted ("ok  ") or a bare word of four
+// quotes); blank lines are ignored. Strings are UTF-8 in double quotes with
+// the escapes \" \\ \n \t and \xHH (one byte). A control is SIG:ID (a
+// four-character signature and a number, e.g. VPDE:1; "ab c":1 for a
+// signature with spaces) or a quoted title. A four-character code is quoted ("ok  ") or a bare word of four
 // characters (Vhlp). A menu item is a quoted text or a 1-based index.
 //
 //   window "NAME"              the steps below run when the window NAME
 //                              (nib name or title) runs modally
-//   click CONTROL
+//   click CONTROL [part N]     N: a part code, e.g. 20 for an arrow's up part
 //   type CONTROL "text"        replaces the field's text
 //   append CONTROL "text"      types at the end of the field's text
 //   paste CONTROL "text"       replaces the field's text by pasting
@@ -225,7 +225,8 @@ class Steps {
 //   answer-alert default|alternate|other|cancel ["header"]
 //
 // An answer-alert line before the first window line answers a notification
-// that appears outside any modal window.
+// that appears outside any modal window. Each step describes itself in this
+// syntax (Step::describe), so failure messages quote script lines.
 struct ScriptWindow {
   std::string window;
   Steps steps;

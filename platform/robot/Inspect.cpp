@@ -27,6 +27,13 @@ bool hasKind(ControlRef control, OSType kind) {
   return GetControlKind(control, &k) == noErr && k.signature == kControlKindSignatureApple && k.kind == kind;
 }
 
+// The reading of a control that exists, else nothing.
+template <typename Read>
+auto ifLive(ControlRef control, Read read) -> std::optional<decltype(read(control))> {
+  if (!IsValidControlHandle(control)) return std::nullopt;
+  return read(control);
+}
+
 // Depth first, parents before children.
 ControlRef findByTitle(HIViewRef view, const std::string& title) {
   for (HIViewRef child = HIViewGetFirstSubview(view); child; child = HIViewGetNextView(child)) {
@@ -78,34 +85,20 @@ std::optional<std::string> textOf(ControlRef control) {
   return titleOf(control);
 }
 
-std::optional<SInt32> valueOf(ControlRef control) {
-  if (!IsValidControlHandle(control)) return std::nullopt;
-  return GetControl32BitValue(control);
-}
-
-std::optional<SInt32> minimumOf(ControlRef control) {
-  if (!IsValidControlHandle(control)) return std::nullopt;
-  return GetControl32BitMinimum(control);
-}
-
-std::optional<SInt32> maximumOf(ControlRef control) {
-  if (!IsValidControlHandle(control)) return std::nullopt;
-  return GetControl32BitMaximum(control);
-}
+std::optional<SInt32> valueOf(ControlRef control) { return ifLive(control, GetControl32BitValue); }
+std::optional<SInt32> minimumOf(ControlRef control) { return ifLive(control, GetControl32BitMinimum); }
+std::optional<SInt32> maximumOf(ControlRef control) { return ifLive(control, GetControl32BitMaximum); }
 
 std::optional<bool> isEnabled(ControlRef control) {
-  if (!IsValidControlHandle(control)) return std::nullopt;
-  return IsControlEnabled(control) != 0;
+  return ifLive(control, [](ControlRef c) { return IsControlEnabled(c) != 0; });
 }
 
 std::optional<bool> isActive(ControlRef control) {
-  if (!IsValidControlHandle(control)) return std::nullopt;
-  return IsControlActive(control) != 0;
+  return ifLive(control, [](ControlRef c) { return IsControlActive(c) != 0; });
 }
 
 std::optional<bool> isVisible(ControlRef control) {
-  if (!IsValidControlHandle(control)) return std::nullopt;
-  return IsControlVisible(control) != 0;
+  return ifLive(control, [](ControlRef c) { return IsControlVisible(c) != 0; });
 }
 
 MenuRef menuOf(ControlRef control) {

@@ -124,9 +124,10 @@ std::string Step::describe() const {
   return "?";
 }
 
-Step& Steps::push(Step::Kind kind) {
+Step& Steps::push(Step::Kind kind, std::optional<Target> target) {
   steps_.emplace_back();
   steps_.back().kind = kind;
+  steps_.back().target = std::move(target);
   return steps_.back();
 }
 
@@ -136,39 +137,29 @@ Steps& Steps::add(Step step) {
 }
 
 Steps& Steps::click(Target control, ControlPartCode part) {
-  Step& s = push(Step::Kind::Click);
-  s.target = std::move(control);
-  s.number = part;
+  push(Step::Kind::Click, std::move(control)).number = part;
   return *this;
 }
 
 Steps& Steps::type(Target field, std::string text) {
-  Step& s = push(Step::Kind::Type);
-  s.target = std::move(field);
-  s.text = std::move(text);
+  push(Step::Kind::Type, std::move(field)).text = std::move(text);
   return *this;
 }
 
 Steps& Steps::append(Target field, std::string text) {
-  Step& s = push(Step::Kind::Append);
-  s.target = std::move(field);
-  s.text = std::move(text);
+  push(Step::Kind::Append, std::move(field)).text = std::move(text);
   return *this;
 }
 
 Steps& Steps::paste(Target field, std::string text) {
-  Step& s = push(Step::Kind::Paste);
-  s.target = std::move(field);
-  s.text = std::move(text);
+  push(Step::Kind::Paste, std::move(field)).text = std::move(text);
   return *this;
 }
 
 Steps& Steps::choose(Target control, Item item) { return choose(std::move(control), std::vector<Item>{std::move(item)}); }
 
 Steps& Steps::choose(Target control, std::vector<Item> path) {
-  Step& s = push(Step::Kind::Choose);
-  s.target = std::move(control);
-  s.path = std::move(path);
+  push(Step::Kind::Choose, std::move(control)).path = std::move(path);
   return *this;
 }
 
@@ -183,57 +174,42 @@ Steps& Steps::pressKey(UInt32 charCode) {
 }
 
 Steps& Steps::expectText(Target control, std::string text) {
-  Step& s = push(Step::Kind::ExpectText);
-  s.target = std::move(control);
-  s.text = std::move(text);
+  push(Step::Kind::ExpectText, std::move(control)).text = std::move(text);
   return *this;
 }
 
 Steps& Steps::expectValue(Target control, SInt32 value) {
-  Step& s = push(Step::Kind::ExpectValue);
-  s.target = std::move(control);
-  s.number = value;
+  push(Step::Kind::ExpectValue, std::move(control)).number = value;
   return *this;
 }
 
 Steps& Steps::expectEnabled(Target control, bool enabled) {
-  Step& s = push(Step::Kind::ExpectEnabled);
-  s.target = std::move(control);
-  s.flag = enabled;
+  push(Step::Kind::ExpectEnabled, std::move(control)).flag = enabled;
   return *this;
 }
 
 Steps& Steps::expectActive(Target control, bool active) {
-  Step& s = push(Step::Kind::ExpectActive);
-  s.target = std::move(control);
-  s.flag = active;
+  push(Step::Kind::ExpectActive, std::move(control)).flag = active;
   return *this;
 }
 
 Steps& Steps::expectVisible(Target control, bool visible) {
-  Step& s = push(Step::Kind::ExpectVisible);
-  s.target = std::move(control);
-  s.flag = visible;
+  push(Step::Kind::ExpectVisible, std::move(control)).flag = visible;
   return *this;
 }
 
 Steps& Steps::expectItems(Target control, std::vector<std::string> texts) {
-  Step& s = push(Step::Kind::ExpectItems);
-  s.target = std::move(control);
-  s.texts = std::move(texts);
+  push(Step::Kind::ExpectItems, std::move(control)).texts = std::move(texts);
   return *this;
 }
 
 Steps& Steps::expectSelected(Target control, std::string text) {
-  Step& s = push(Step::Kind::ExpectSelected);
-  s.target = std::move(control);
-  s.text = std::move(text);
+  push(Step::Kind::ExpectSelected, std::move(control)).text = std::move(text);
   return *this;
 }
 
 Steps& Steps::waitEnabled(Target control, bool enabled, double seconds) {
-  Step& s = push(Step::Kind::WaitEnabled);
-  s.target = std::move(control);
+  Step& s = push(Step::Kind::WaitEnabled, std::move(control));
   s.flag = enabled;
   s.seconds = seconds;
   return *this;

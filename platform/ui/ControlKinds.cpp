@@ -93,48 +93,6 @@ OSStatus measureWithPadding(const OpaqueControlRef* view, const std::u16string& 
 // ---------------------------------------------------------------------------
 // Data helpers
 
-// Tags a kind only keeps (appearance settings with no behaviour headless):
-// a fixed size each.
-struct StoredTag {
-  ResType tag;
-  Size size;
-};
-
-class StoredTags {
- public:
-  StoredTags(std::initializer_list<StoredTag> tags) : tags_(tags) {}
-  bool carries(ResType tag) const { return find(tag) != nullptr; }
-  OSStatus set(ResType tag, Size size, const void* data) {
-    const StoredTag* t = find(tag);
-    if (!t) return errDataNotSupported;
-    if (size != t->size || !data) return errDataSizeMismatch;
-    values_[tag].assign(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + size);
-    return noErr;
-  }
-  OSStatus get(ResType tag, Size bufferSize, void* buffer, Size* actualSize) const {
-    const StoredTag* t = find(tag);
-    if (!t) return errDataNotSupported;
-    if (actualSize) *actualSize = t->size;
-    if (!buffer) return noErr;
-    if (bufferSize < t->size) return errDataSizeMismatch;
-    auto it = values_.find(tag);
-    if (it != values_.end())
-      std::memcpy(buffer, it->second.data(), static_cast<size_t>(t->size));
-    else
-      std::memset(buffer, 0, static_cast<size_t>(t->size));
-    return noErr;
-  }
-
- private:
-  const StoredTag* find(ResType tag) const {
-    for (const auto& t : tags_)
-      if (t.tag == tag) return &t;
-    return nullptr;
-  }
-  std::vector<StoredTag> tags_;
-  std::map<ResType, std::vector<UInt8>> values_;
-};
-
 // A CFString datum: set keeps a copy, get hands out a retained reference.
 OSStatus setStringDatum(Size size, const void* data, std::u16string* out) {
   CFStringRef s = nullptr;
@@ -227,16 +185,9 @@ struct UserPane final : OpaqueControlRef {
 };
 
 struct PushButton final : OpaqueControlRef {
-  PushButton() : OpaqueControlRef(kControlKindPushButton, 0) {}
-  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    if (tag == kControlPushButtonDefaultTag) return readDatum(size, data, &isDefault);
-    if (tag == kControlPushButtonCancelTag) return readDatum(size, data, &isCancel);
-    return OpaqueControlRef::setData(part, tag, size, data);
-  }
-  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    if (tag == kControlPushButtonDefaultTag) return writeDatum(isDefault, bufferSize, buffer, actualSize);
-    if (tag == kControlPushButtonCancelTag) return writeDatum(isCancel, bufferSize, buffer, actualSize);
-    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  PushButton() : OpaqueControlRef(kControlKindPushButton, 0) {
+    tags.bind(kControlPushButtonDefaultTag, &isDefault, true);
+    tags.bind(kControlPushButtonCancelTag, &isCancel, true);
   }
   OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, chars(title.get()), 0, out); }
   Boolean isDefault = false;
@@ -321,6 +272,8 @@ OpaqueControlRef* RadioButton::hitReporter(ControlPartCode* part) {
 
 struct PopupButton final : OpaqueControlRef {
   PopupButton() : OpaqueControlRef(kControlKindPopupButton, 0), menuHolder(this) {
+    tags.keep(kControlPopupButtonExtraHeightTag, sizeof(SInt16));
+    tags.keep(kControlPopupButtonCheckCurrentTag, sizeof(Boolean));
     minimum = 1;
     maximum = 0;
     value = 0;
@@ -347,14 +300,12 @@ struct PopupButton final : OpaqueControlRef {
       menuChanged();
       return noErr;
     }
-    if (stored.carries(tag)) return stored.set(tag, size, data);
     return OpaqueControlRef::setData(part, tag, size, data);
   }
   OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
     if (tag == kControlPopupButtonMenuRefTag || tag == kControlPopupButtonOwnedMenuRefTag)
       return writeDatum(menuHolder.get(), bufferSize, buffer, actualSize);
     if (tag == kControlPopupButtonMenuIDTag) return writeDatum(GetMenuID(menuHolder.get()), bufferSize, buffer, actualSize);
-    if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
     return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
   }
   OSStatus bestSize(BestSize* out) override {
@@ -371,12 +322,21 @@ struct PopupButton final : OpaqueControlRef {
   }
   MenuHolder menuHolder;
   SInt16 titleWidth = 0;
-  StoredTags stored{{kControlPopupButtonExtraHeightTag, sizeof(SInt16)},
-                    {kControlPopupButtonCheckCurrentTag, sizeof(Boolean)}};
 };
 
 struct BevelButton final : OpaqueControlRef {
-  BevelButton() : OpaqueControlRef(kControlKindBevelButton, 0), menuHolder(this) {}
+  BevelButton() : OpaqueControlRef(kControlKindBevelButton, 0), menuHolder(this) {
+    tags.bind(kControlBevelButtonContentTag, &content, true);
+    tags.bind(kControlBevelButtonMenuValueTag, &menuValue);
+    tags.keep(kControlBevelButtonTransformTag, sizeof(SInt16));
+    tags.keep(kControlBevelButtonTextAlignTag, sizeof(SInt16));
+    tags.keep(kControlBevelButtonTextOffsetTag, sizeof(SInt16));
+    tags.keep(kControlBevelButtonGraphicAlignTag, sizeof(SInt16));
+    tags.keep(kControlBevelButtonGraphicOffsetTag, sizeof(Point));
+    tags.keep(kControlBevelButtonTextPlaceTag, sizeof(SInt16));
+    tags.keep(kControlBevelButtonCenterPopupGlyphTag, sizeof(Boolean));
+    tags.keep(kControlBevelButtonScaleIconTag, sizeof(Boolean));
+  }
   ControlPartCode defaultPart() const override { return kControlButtonPart; }
   ControlPartCode track(ControlPartCode part) override {
     if (part == kControlMenuPart) return kControlNoPart;  // opened and closed without a choice
@@ -386,35 +346,14 @@ struct BevelButton final : OpaqueControlRef {
   MenuRef menu() const override { return menuHolder.get(); }
   void menuItemChosen(MenuItemIndex item) override { menuValue = static_cast<SInt16>(item); }
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    switch (tag) {
-      case kControlBevelButtonContentTag: {
-        OSStatus st = readDatum(size, data, &content);
-        if (st == noErr) requestDisplay();
-        return st;
-      }
-      case kControlBevelButtonMenuRefTag:
-      case kControlBevelButtonOwnedMenuRefTag:
-        return menuHolder.setDatum(tag, kControlBevelButtonOwnedMenuRefTag, size, data);
-      case kControlBevelButtonMenuValueTag:
-        return readDatum(size, data, &menuValue);
-      default:
-        if (stored.carries(tag)) return stored.set(tag, size, data);
-        return OpaqueControlRef::setData(part, tag, size, data);
-    }
+    if (tag == kControlBevelButtonMenuRefTag || tag == kControlBevelButtonOwnedMenuRefTag)
+      return menuHolder.setDatum(tag, kControlBevelButtonOwnedMenuRefTag, size, data);
+    return OpaqueControlRef::setData(part, tag, size, data);
   }
   OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    switch (tag) {
-      case kControlBevelButtonContentTag:
-        return writeDatum(content, bufferSize, buffer, actualSize);
-      case kControlBevelButtonMenuRefTag:
-      case kControlBevelButtonOwnedMenuRefTag:
-        return writeDatum(menuHolder.get(), bufferSize, buffer, actualSize);
-      case kControlBevelButtonMenuValueTag:
-        return writeDatum(menuValue, bufferSize, buffer, actualSize);
-      default:
-        if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
-        return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
-    }
+    if (tag == kControlBevelButtonMenuRefTag || tag == kControlBevelButtonOwnedMenuRefTag)
+      return writeDatum(menuHolder.get(), bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
   }
   OSStatus bestSize(BestSize* out) override {
     std::u16string label = chars(title.get());
@@ -425,19 +364,14 @@ struct BevelButton final : OpaqueControlRef {
   ControlButtonContentInfo content{};
   SInt16 menuValue = 0;
   ControlBevelButtonBehavior behavior = 0;
-  StoredTags stored{{kControlBevelButtonTransformTag, sizeof(SInt16)},
-                    {kControlBevelButtonTextAlignTag, sizeof(SInt16)},
-                    {kControlBevelButtonTextOffsetTag, sizeof(SInt16)},
-                    {kControlBevelButtonGraphicAlignTag, sizeof(SInt16)},
-                    {kControlBevelButtonGraphicOffsetTag, sizeof(Point)},
-                    {kControlBevelButtonTextPlaceTag, sizeof(SInt16)},
-                    {kControlBevelButtonCenterPopupGlyphTag, sizeof(Boolean)},
-                    {kControlBevelButtonScaleIconTag, sizeof(Boolean)}};
 };
 
 // Static text: the title is the text.
 struct StaticText final : OpaqueControlRef {
-  StaticText() : OpaqueControlRef(kControlKindStaticText, 0) {}
+  StaticText() : OpaqueControlRef(kControlKindStaticText, 0) {
+    tags.keep(kControlStaticTextTruncTag, sizeof(TruncCode));
+    tags.keep(kControlStaticTextIsMultilineTag, sizeof(Boolean));
+  }
   ControlPartCode defaultPart() const override { return kControlNoPart; }
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
     std::u16string text;
@@ -450,7 +384,6 @@ struct StaticText final : OpaqueControlRef {
         st = setBytesDatum(size, data, &text);
         break;
       default:
-        if (stored.carries(tag)) return stored.set(tag, size, data);
         return OpaqueControlRef::setData(part, tag, size, data);
     }
     if (st == noErr) {
@@ -472,19 +405,19 @@ struct StaticText final : OpaqueControlRef {
         return writeDatum(static_cast<SInt16>(size.height), bufferSize, buffer, actualSize);
       }
       default:
-        if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
         return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
     }
   }
   OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, chars(title.get()), 0, out); }
-  StoredTags stored{{kControlStaticTextTruncTag, sizeof(TruncCode)},
-                    {kControlStaticTextIsMultilineTag, sizeof(Boolean)}};
 };
 
 struct EditText : OpaqueControlRef {
   EditText(OSType k, bool isPassword)
       : OpaqueControlRef(k, kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess) {
     field.password = isPassword;
+    tags.bind(kControlEditTextLockedTag, &field.locked);
+    tags.bind(kControlEditTextKeyFilterTag, &field.keyFilter);
+    tags.keep(kControlEditTextSingleLineTag, sizeof(Boolean));
   }
   ControlPartCode defaultPart() const override { return kControlEditTextPart; }
   ControlPartCode track(ControlPartCode part) override {
@@ -534,16 +467,7 @@ struct EditText : OpaqueControlRef {
         field.select(sel.selStart, sel.selEnd);
         return noErr;
       }
-      case kControlEditTextLockedTag: {
-        Boolean b;
-        OSStatus st = readDatum(size, data, &b);
-        if (st == noErr) field.locked = b != 0;
-        return st;
-      }
-      case kControlEditTextKeyFilterTag:
-        return readDatum(size, data, &field.keyFilter);
       default:
-        if (stored.carries(tag)) return stored.set(tag, size, data);
         return OpaqueControlRef::setData(part, tag, size, data);
     }
   }
@@ -565,12 +489,7 @@ struct EditText : OpaqueControlRef {
         sel.selEnd = static_cast<SInt16>(std::min<size_t>(field.selEnd, INT16_MAX));
         return writeDatum(sel, bufferSize, buffer, actualSize);
       }
-      case kControlEditTextLockedTag:
-        return writeDatum(static_cast<Boolean>(field.locked), bufferSize, buffer, actualSize);
-      case kControlEditTextKeyFilterTag:
-        return writeDatum(field.keyFilter, bufferSize, buffer, actualSize);
       default:
-        if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
         return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
     }
   }
@@ -586,7 +505,6 @@ struct EditText : OpaqueControlRef {
   OSStatus kindHandler(EventRef event) override;
 
   TextField field;
-  StoredTags stored{{kControlEditTextSingleLineTag, sizeof(Boolean)}};
 };
 
 bool isSurrogatePair(const std::u16string& s) {
@@ -670,7 +588,9 @@ struct SearchField final : EditText {
 };
 
 struct LittleArrows final : OpaqueControlRef {
-  LittleArrows() : OpaqueControlRef(kControlKindLittleArrows, 0) {}
+  LittleArrows() : OpaqueControlRef(kControlKindLittleArrows, 0) {
+    tags.bind(kControlLittleArrowsIncrementValueTag, &increment);
+  }
   ControlPartCode defaultPart() const override { return kControlUpButtonPart; }
   ControlPartCode track(ControlPartCode part) override {
     if (part != kControlUpButtonPart && part != kControlDownButtonPart) return kControlNoPart;
@@ -685,14 +605,6 @@ struct LittleArrows final : OpaqueControlRef {
     }
     hilite = kControlNoPart;
     return part;
-  }
-  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    if (tag == kControlLittleArrowsIncrementValueTag) return readDatum(size, data, &increment);
-    return OpaqueControlRef::setData(part, tag, size, data);
-  }
-  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    if (tag == kControlLittleArrowsIncrementValueTag) return writeDatum(increment, bufferSize, buffer, actualSize);
-    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
   }
   SInt32 increment = 1;
 };
@@ -903,14 +815,18 @@ struct ContentHolder final : OpaqueControlRef {
   ContentHolder(OSType k, ControlPartCode part, const ControlButtonContentInfo* info)
       : OpaqueControlRef(k, 0), clickPart(part) {
     if (info) content = *info;
+    if (k == kControlKindImageWell) {
+      tags.bind(kControlImageWellContentTag, &content, true);
+      tags.keep(kControlImageWellTransformTag, sizeof(SInt16));
+      tags.keep(kControlImageWellIsDragDestinationTag, sizeof(Boolean));
+    } else if (k == kControlKindIcon) {
+      tags.bind(kControlIconContentTag, &content, true);
+      tags.keep(kControlIconTransformTag, sizeof(SInt16));
+      tags.keep(kControlIconAlignmentTag, sizeof(SInt16));
+    }
   }
   ControlPartCode defaultPart() const override { return clickPart; }
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    if (tag == contentTag()) {
-      OSStatus st = readDatum(size, data, &content);
-      if (st == noErr) requestDisplay();
-      return st;
-    }
     if (kind == kControlKindPicture && tag == kControlPictureHandleTag) {
       PicHandle pic;
       OSStatus st = readDatum(size, data, &pic);
@@ -921,43 +837,26 @@ struct ContentHolder final : OpaqueControlRef {
       }
       return st;
     }
-    if (stored.carries(tag)) return stored.set(tag, size, data);
     return OpaqueControlRef::setData(part, tag, size, data);
   }
   OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    if (tag == contentTag()) return writeDatum(content, bufferSize, buffer, actualSize);
     if (kind == kControlKindPicture && tag == kControlPictureHandleTag) {
       PicHandle pic = content.contentType == kControlContentPictHandle ? content.u.picture : nullptr;
       return writeDatum(pic, bufferSize, buffer, actualSize);
     }
-    if (stored.carries(tag)) return stored.get(tag, bufferSize, buffer, actualSize);
     return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
   }
-  ResType contentTag() const { return kind == kControlKindPicture ? 0 : kControlImageWellContentTag; }
   ControlButtonContentInfo content{};
   ControlPartCode clickPart;
-  StoredTags stored{{kControlImageWellTransformTag, sizeof(SInt16)},
-                    {kControlImageWellIsDragDestinationTag, sizeof(Boolean)},
-                    {kControlIconTransformTag, sizeof(SInt16)},
-                    {kControlIconAlignmentTag, sizeof(SInt16)}};
 };
 
 struct Indicator final : OpaqueControlRef {
   Indicator(OSType k, bool isIndeterminate, bool isAnimating)
-      : OpaqueControlRef(k, 0), indeterminate(isIndeterminate), animating(isAnimating) {}
+      : OpaqueControlRef(k, 0), indeterminate(isIndeterminate), animating(isAnimating) {
+    if (k == kControlKindProgressBar) tags.bind(kControlProgressBarIndeterminateTag, &indeterminate, true);
+    tags.bind(kControlProgressBarAnimatingTag, &animating, true);
+  }
   ControlPartCode defaultPart() const override { return kControlNoPart; }
-  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    if (tag == kControlProgressBarIndeterminateTag && kind == kControlKindProgressBar)
-      return readDatum(size, data, &indeterminate);
-    if (tag == kControlProgressBarAnimatingTag) return readDatum(size, data, &animating);
-    return OpaqueControlRef::setData(part, tag, size, data);
-  }
-  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    if (tag == kControlProgressBarIndeterminateTag && kind == kControlKindProgressBar)
-      return writeDatum(indeterminate, bufferSize, buffer, actualSize);
-    if (tag == kControlProgressBarAnimatingTag) return writeDatum(animating, bufferSize, buffer, actualSize);
-    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
-  }
   Boolean indeterminate;
   Boolean animating;
 };
@@ -966,19 +865,12 @@ struct DisclosureTriangle final : OpaqueControlRef {
   DisclosureTriangle(bool draw, bool autoToggles)
       : OpaqueControlRef(kControlKindDisclosureTriangle, 0), drawTitle(draw), autoToggle(autoToggles) {
     maximum = 1;
+    tags.bind(kControlTriangleLastValueTag, &lastValue);
   }
   ControlPartCode defaultPart() const override { return kControlTrianglePart; }
   ControlPartCode track(ControlPartCode part) override {
     if (autoToggle) setValue(value ? 0 : 1);
     return part;
-  }
-  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    if (tag == kControlTriangleLastValueTag) return readDatum(size, data, &lastValue);
-    return OpaqueControlRef::setData(part, tag, size, data);
-  }
-  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    if (tag == kControlTriangleLastValueTag) return writeDatum(lastValue, bufferSize, buffer, actualSize);
-    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
   }
   OSStatus bestSize(BestSize* out) override {
     if (!drawTitle) return OpaqueControlRef::bestSize(out);

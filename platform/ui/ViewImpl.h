@@ -50,13 +50,42 @@ class PropertyStore {
   OSStatus notFound_;
 };
 
+// The simple data tags of a view: fixed-size values, each bound to a member
+// of the view or kept as bytes. A wrong size answers errDataSizeMismatch.
+class DataTags {
+ public:
+  // redraws: setting the tag asks for a redraw.
+  template <typename T>
+  void bind(ResType tag, T* member, bool redraws = false) {
+    entries_.push_back(Entry{tag, static_cast<Size>(sizeof(T)), member, redraws, {}});
+  }
+  // A tag that is only kept (appearance settings with no behaviour here).
+  void keep(ResType tag, Size size) {
+    entries_.push_back(Entry{tag, size, nullptr, false, std::vector<UInt8>(static_cast<size_t>(size))});
+  }
+  bool carries(ResType tag) const { return find(tag) != nullptr; }
+  OSStatus set(ResType tag, Size size, const void* data, bool* redraw);
+  OSStatus get(ResType tag, Size bufferSize, void* buffer, Size* actualSize) const;
+
+ private:
+  struct Entry {
+    ResType tag;
+    Size size;
+    void* member;
+    bool redraws;
+    std::vector<UInt8> bytes;
+  };
+  const Entry* find(ResType tag) const;
+  std::vector<Entry> entries_;
+};
+
 // The editable text of edit fields and search fields, in UTF-16 units.
 struct TextField {
   std::u16string text;
   size_t selStart = 0;
   size_t selEnd = 0;
   bool password = false;
-  bool locked = false;
+  Boolean locked = false;
   ControlKeyFilterUPP keyFilter = nullptr;
 
   // Puts the insertion point at the end.
@@ -92,7 +121,8 @@ struct OpaqueControlRef : OpaqueEventTargetRef {
   // Answers the part that was hit, or kControlNoPart when the click did
   // nothing (the hit is then not reported).
   virtual ControlPartCode track(ControlPartCode part);
-  // Data tags. The defaults carry kControlFontStyleTag and kControlSizeTag.
+  // Data tags: the tags bound in `tags` (every kind binds
+  // kControlFontStyleTag and kControlSizeTag), then what a kind adds.
   virtual OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data);
   virtual OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize);
   // The content's best size. The default is the view's own size (kinds
@@ -184,6 +214,7 @@ struct OpaqueControlRef : OpaqueEventTargetRef {
   ControlActionUPP action = nullptr;
   ControlFontStyleRec fontStyle{};
   ControlSize controlSize = kControlSizeNormal;
+  ui::DataTags tags;
   ui::PropertyStore properties{controlPropertyNotFoundErr};
   // Headless drawing: how often the view was asked to draw, and whether a
   // request is pending.

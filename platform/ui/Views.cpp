@@ -177,6 +177,34 @@ OSStatus PropertyStore::changeAttributes(OSType creator, OSType tag, OptionBits 
 }
 
 // ---------------------------------------------------------------------------
+// DataTags
+
+const DataTags::Entry* DataTags::find(ResType tag) const {
+  for (const Entry& e : entries_)
+    if (e.tag == tag) return &e;
+  return nullptr;
+}
+
+OSStatus DataTags::set(ResType tag, Size size, const void* data, bool* redraw) {
+  auto* e = const_cast<Entry*>(find(tag));
+  if (!e) return errDataNotSupported;
+  if (size != e->size || !data) return errDataSizeMismatch;
+  std::memcpy(e->member ? e->member : e->bytes.data(), data, static_cast<size_t>(size));
+  if (redraw) *redraw = e->redraws;
+  return noErr;
+}
+
+OSStatus DataTags::get(ResType tag, Size bufferSize, void* buffer, Size* actualSize) const {
+  const Entry* e = find(tag);
+  if (!e) return errDataNotSupported;
+  if (actualSize) *actualSize = e->size;
+  if (!buffer) return noErr;
+  if (bufferSize < e->size) return errDataSizeMismatch;
+  std::memcpy(buffer, e->member ? e->member : e->bytes.data(), static_cast<size_t>(e->size));
+  return noErr;
+}
+
+// ---------------------------------------------------------------------------
 // TextField
 
 void TextField::setText(std::u16string t) {
@@ -443,6 +471,8 @@ using ui::ViewGuard;
 
 OpaqueControlRef::OpaqueControlRef(OSType kindCode, UInt32 featureBits) : kind(kindCode), features(featureBits) {
   ui::liveViews().insert(this);
+  tags.bind(kControlFontStyleTag, &fontStyle, true);
+  tags.bind(kControlSizeTag, &controlSize, true);
 }
 
 OpaqueControlRef::~OpaqueControlRef() {
@@ -455,29 +485,14 @@ OpaqueControlRef::~OpaqueControlRef() {
 ControlPartCode OpaqueControlRef::track(ControlPartCode part) { return part; }
 
 OSStatus OpaqueControlRef::setData(ControlPartCode, ResType tag, Size size, const void* data) {
-  if (tag == kControlFontStyleTag) {
-    ControlFontStyleRec rec;
-    OSStatus st = ui::readDatum(size, data, &rec);
-    if (st != noErr) return st;
-    fontStyle = rec;
-    requestDisplay();
-    return noErr;
-  }
-  if (tag == kControlSizeTag) {
-    ControlSize cs;
-    OSStatus st = ui::readDatum(size, data, &cs);
-    if (st != noErr) return st;
-    controlSize = cs;
-    requestDisplay();
-    return noErr;
-  }
-  return errDataNotSupported;
+  bool redraw = false;
+  OSStatus st = tags.set(tag, size, data, &redraw);
+  if (st == noErr && redraw) requestDisplay();
+  return st;
 }
 
 OSStatus OpaqueControlRef::getData(ControlPartCode, ResType tag, Size bufferSize, void* buffer, Size* actualSize) {
-  if (tag == kControlFontStyleTag) return ui::writeDatum(fontStyle, bufferSize, buffer, actualSize);
-  if (tag == kControlSizeTag) return ui::writeDatum(controlSize, bufferSize, buffer, actualSize);
-  return errDataNotSupported;
+  return tags.get(tag, bufferSize, buffer, actualSize);
 }
 
 OSStatus OpaqueControlRef::bestSize(ui::BestSize* out) {

@@ -20,6 +20,19 @@ using ::testing::IsEmpty;
 
 class RobotDialogTest : public RobotTest {};
 
+// Either the session failed with exactly this message and the dialog was
+// never confirmed, or (failure "") nothing failed and the person's OK
+// ended it.
+void expectOutcome(const Robot& bot, const Dialog& d, const char* failure) {
+  if (*failure) {
+    EXPECT_THAT(bot.failures(), ElementsAre(failure));
+    EXPECT_EQ(d.endedWith, 0u);
+  } else {
+    EXPECT_THAT(bot.failures(), IsEmpty());
+    EXPECT_EQ(d.endedWith, kHICommandOK);
+  }
+}
+
 // ---- Confirming and cancelling --------------------------------------------
 
 TEST_F(RobotDialogTest, ConfirmsWithTypedTextAndChosenPopupItem) {
@@ -141,13 +154,7 @@ TEST_P(WindowMatchTest, StepsGoToTheWindowOfThatNibNameOrTitle) {
   bot.queue(c.queuedFor, Steps().click("OK"));
 
   d.run();
-  if (*c.failure) {
-    EXPECT_THAT(bot.failures(), ElementsAre(c.failure));
-    EXPECT_EQ(d.endedWith, 0u);
-  } else {
-    EXPECT_THAT(bot.failures(), IsEmpty());
-    EXPECT_EQ(d.endedWith, kHICommandOK);
-  }
+  expectOutcome(bot, d, c.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -420,13 +427,7 @@ TEST_P(AnswerTest, AlertGetsTheQueuedButtonOrAClearFailure) {
 
   d.run();
   EXPECT_THAT(responses, ElementsAre(c.response));
-  if (*c.failure) {
-    EXPECT_THAT(bot.failures(), ElementsAre(c.failure));
-    EXPECT_EQ(d.endedWith, 0u);
-  } else {
-    EXPECT_THAT(bot.failures(), IsEmpty());
-    EXPECT_EQ(d.endedWith, kHICommandOK);
-  }
+  expectOutcome(bot, d, c.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(
