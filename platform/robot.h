@@ -276,9 +276,11 @@ struct Notification {
   Button answer = Button::Default;
 };
 
-// Extension point for windows no queued steps match (the toolkit's standard
-// alerts, say): called in the order added, with the window and its name;
-// an answerer that knows the window fills in the steps and answers true.
+// Extension point for windows no queued steps match: called in the order
+// added, with the window and its name; an answerer that knows the window
+// fills in the steps and answers true. The toolkit's standard alerts and
+// file dialogs, when they come, are answered through this hook (an answerer
+// that reads their own queued answers and clicks the matching button).
 using Answerer = std::function<bool(WindowRef window, const std::string& name, Steps* steps)>;
 
 class Robot {

@@ -208,32 +208,21 @@ static inline bool CGRectContainsRect(CGRect outer, CGRect inner) {
 static inline void CGRectDivide(CGRect r, CGRect* slice, CGRect* remainder, CGFloat amount, CGRectEdge edge) {
   CGRect s = CGRectStandardize(r);
   CGRect a = s, b = s;
+  const bool vertical = edge == CGRectMinYEdge || edge == CGRectMaxYEdge;
+  const bool fromMax = edge == CGRectMaxXEdge || edge == CGRectMaxYEdge;
+  CGFloat* aOrigin = vertical ? &a.origin.y : &a.origin.x;
+  CGFloat* aSize = vertical ? &a.size.height : &a.size.width;
+  CGFloat* bOrigin = vertical ? &b.origin.y : &b.origin.x;
+  CGFloat* bSize = vertical ? &b.size.height : &b.size.width;
+  const CGFloat length = *aSize;
   if (amount < 0) amount = 0;
-  switch (edge) {
-    case CGRectMinXEdge:
-      if (amount > s.size.width) amount = s.size.width;
-      a.size.width = amount;
-      b.origin.x += amount;
-      b.size.width -= amount;
-      break;
-    case CGRectMaxXEdge:
-      if (amount > s.size.width) amount = s.size.width;
-      a.origin.x = s.origin.x + s.size.width - amount;
-      a.size.width = amount;
-      b.size.width -= amount;
-      break;
-    case CGRectMinYEdge:
-      if (amount > s.size.height) amount = s.size.height;
-      a.size.height = amount;
-      b.origin.y += amount;
-      b.size.height -= amount;
-      break;
-    case CGRectMaxYEdge:
-      if (amount > s.size.height) amount = s.size.height;
-      a.origin.y = s.origin.y + s.size.height - amount;
-      a.size.height = amount;
-      b.size.height -= amount;
-      break;
+  if (amount > length) amount = length;
+  *aSize = amount;
+  *bSize = length - amount;
+  if (fromMax) {
+    *aOrigin += length - amount;
+  } else {
+    *bOrigin += amount;
   }
   if (slice) *slice = a;
   if (remainder) *remainder = b;

@@ -147,14 +147,19 @@ OSStatus chooseMenuItem(MenuRef menu, MenuItemIndex item) {
   return chooseFrom(nullptr, m, item);
 }
 
-OSStatus typeText(ControlRef field, CFStringRef text) {
+// Focuses a field a person could type into; *window is its window.
+OSStatus focusField(ControlRef field, CFStringRef text, const char* what, OpaqueWindowPtr** window) {
   OpaqueControlRef* v = asView(field);
-  OSStatus st = reachable(v, "type into");
+  OSStatus st = reachable(v, what);
   if (st != noErr) return st;
-  if (!v->textField() || !v->window) return paramErr;
-  if (!cf::asString(text)) return paramErr;
-  OpaqueWindowPtr* w = v->window;
-  st = setFocus(w, v, kControlEditTextPart);
+  if (!v->textField() || !v->window || !cf::asString(text)) return paramErr;
+  *window = v->window;
+  return setFocus(v->window, v, kControlEditTextPart);
+}
+
+OSStatus typeText(ControlRef field, CFStringRef text) {
+  OpaqueWindowPtr* w = nullptr;
+  OSStatus st = focusField(field, text, "type into", &w);
   if (st != noErr) return st;
   std::u16string s = chars(text);
   for (size_t i = 0; i < s.size(); ++i) {
@@ -168,13 +173,8 @@ OSStatus typeText(ControlRef field, CFStringRef text) {
 }
 
 OSStatus pasteText(ControlRef field, CFStringRef text) {
-  OpaqueControlRef* v = asView(field);
-  OSStatus st = reachable(v, "paste into");
-  if (st != noErr) return st;
-  if (!v->textField() || !v->window) return paramErr;
-  if (!cf::asString(text)) return paramErr;
-  OpaqueWindowPtr* w = v->window;
-  st = setFocus(w, v, kControlEditTextPart);
+  OpaqueWindowPtr* w = nullptr;
+  OSStatus st = focusField(field, text, "paste into", &w);
   if (st != noErr) return st;
   setClipboardText(text);
   if (!asWindow(w) || !w->focus) return errCouldntSetFocus;

@@ -179,9 +179,11 @@ struct OpaqueControlRef : OpaqueEventTargetRef {
   void setFrame(const HIRect& r);
 
   // ---- State ----------------------------------------------------------
-  bool effectivelyVisible() const;
-  bool effectivelyEnabled() const;
-  bool effectivelyActive() const;
+  // Whether the flag holds for this view and every view enclosing it.
+  bool holdsUpwards(bool OpaqueControlRef::*flag) const;
+  bool effectivelyVisible() const { return holdsUpwards(&OpaqueControlRef::visible); }
+  bool effectivelyEnabled() const { return holdsUpwards(&OpaqueControlRef::enabled); }
+  bool effectivelyActive() const { return holdsUpwards(&OpaqueControlRef::active); }
   // Clamps and stores; a change calls valueChanged and sends
   // kEventControlValueFieldChanged.
   void setValue(SInt32 v);

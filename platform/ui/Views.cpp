@@ -633,21 +633,9 @@ void OpaqueControlRef::setContentBounds(const HIRect& r) {
                       r.size.height));
 }
 
-bool OpaqueControlRef::effectivelyVisible() const {
+bool OpaqueControlRef::holdsUpwards(bool OpaqueControlRef::*flag) const {
   for (const OpaqueControlRef* v = this; v; v = v->parent)
-    if (!v->visible) return false;
-  return true;
-}
-
-bool OpaqueControlRef::effectivelyEnabled() const {
-  for (const OpaqueControlRef* v = this; v; v = v->parent)
-    if (!v->enabled) return false;
-  return true;
-}
-
-bool OpaqueControlRef::effectivelyActive() const {
-  for (const OpaqueControlRef* v = this; v; v = v->parent)
-    if (!v->active) return false;
+    if (!(v->*flag)) return false;
   return true;
 }
 
@@ -1048,92 +1036,75 @@ OSStatus HIViewGetOptimalBounds(HIViewRef inView, HIRect* outBounds, CGFloat* ou
 
 // ---- State -----------------------------------------------------------------
 
-OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw) {
-  OpaqueControlRef* v = asView(inControl);
+// Sets one of the view's state flags; turning visibility or enabling off
+// takes the keyboard focus from inside the view first.
+static OSStatus changeState(ControlRef c, bool OpaqueControlRef::*flag, bool on, bool doDraw, UInt32 eventOn,
+                            UInt32 eventOff) {
+  OpaqueControlRef* v = asView(c);
   if (!v) return controlHandleInvalidErr;
-  bool vis = inIsVisible != 0;
-  if (v->visible == vis) {
-    if (inDoDraw) v->requestDisplay();
+  if (v->*flag == on) {
+    if (doDraw) v->requestDisplay();
     return noErr;
   }
   ViewGuard guard(v);
-  if (!vis) ui::clearFocusIfInside(v);
+  if (!on && flag != &OpaqueControlRef::active) ui::clearFocusIfInside(v);
   if (!guard.alive()) return controlHandleInvalidErr;
-  v->visible = vis;
-  if (inDoDraw) v->requestDisplay();
-  ui::sendSimpleControlEvent(v, kEventControlVisibilityChanged);
+  v->*flag = on;
+  if (doDraw) v->requestDisplay();
+  ui::sendSimpleControlEvent(v, on ? eventOn : eventOff);
   return noErr;
+}
+
+// A state flag of the view: whether it holds for the view and all that
+// encloses it, and (latent) the view's own.
+static Boolean stateOf(ControlRef c, bool OpaqueControlRef::*flag, Boolean* latent) {
+  OpaqueControlRef* v = asView(c);
+  if (latent) *latent = v && v->*flag;
+  if (!v) return false;
+  return v->holdsUpwards(flag);
+}
+
+OSStatus SetControlVisibility(ControlRef inControl, Boolean inIsVisible, Boolean inDoDraw) {
+  return changeState(inControl, &OpaqueControlRef::visible, inIsVisible != 0, inDoDraw != 0,
+                     kEventControlVisibilityChanged, kEventControlVisibilityChanged);
 }
 
 void ShowControl(ControlRef theControl) { SetControlVisibility(theControl, true, true); }
 void HideControl(ControlRef theControl) { SetControlVisibility(theControl, false, true); }
-
-Boolean IsControlVisible(ControlRef inControl) {
-  OpaqueControlRef* v = asView(inControl);
-  return v && v->effectivelyVisible();
-}
-
+Boolean IsControlVisible(ControlRef inControl) { return stateOf(inControl, &OpaqueControlRef::visible, nullptr); }
 OSStatus HIViewSetVisible(HIViewRef inView, Boolean inVisible) { return SetControlVisibility(inView, inVisible, true); }
 Boolean HIViewIsVisible(HIViewRef inView) { return IsControlVisible(inView); }
 
 Boolean HIViewIsLatentlyVisible(HIViewRef inView) {
-  OpaqueControlRef* v = asView(inView);
-  return v && v->visible;
+  Boolean latent = false;
+  stateOf(inView, &OpaqueControlRef::visible, &latent);
+  return latent;
 }
 
-static OSStatus setActivated(ControlRef c, bool on) {
-  OpaqueControlRef* v = asView(c);
-  if (!v) return controlHandleInvalidErr;
-  if (v->active == on) return noErr;
-  v->active = on;
-  v->requestDisplay();
-  ui::sendSimpleControlEvent(v, on ? kEventControlActivate : kEventControlDeactivate);
-  return noErr;
+OSStatus HIViewSetActivated(HIViewRef inView, Boolean inSetActivated) {
+  return changeState(inView, &OpaqueControlRef::active, inSetActivated != 0, true, kEventControlActivate,
+                     kEventControlDeactivate);
 }
 
-OSStatus ActivateControl(ControlRef inControl) { return setActivated(inControl, true); }
-OSStatus DeactivateControl(ControlRef inControl) { return setActivated(inControl, false); }
-
-Boolean IsControlActive(ControlRef inControl) {
-  OpaqueControlRef* v = asView(inControl);
-  return v && v->effectivelyActive();
-}
-
-OSStatus HIViewSetActivated(HIViewRef inView, Boolean inSetActivated) { return setActivated(inView, inSetActivated); }
+OSStatus ActivateControl(ControlRef inControl) { return HIViewSetActivated(inControl, true); }
+OSStatus DeactivateControl(ControlRef inControl) { return HIViewSetActivated(inControl, false); }
+Boolean IsControlActive(ControlRef inControl) { return stateOf(inControl, &OpaqueControlRef::active, nullptr); }
 
 Boolean HIViewIsActive(HIViewRef inView, Boolean* outIsLatentActive) {
-  OpaqueControlRef* v = asView(inView);
-  if (outIsLatentActive) *outIsLatentActive = v && v->active;
-  return v && v->effectivelyActive();
+  return stateOf(inView, &OpaqueControlRef::active, outIsLatentActive);
 }
 
-static OSStatus setEnabled(ControlRef c, bool on) {
-  OpaqueControlRef* v = asView(c);
-  if (!v) return controlHandleInvalidErr;
-  if (v->enabled == on) return noErr;
-  ViewGuard guard(v);
-  if (!on) ui::clearFocusIfInside(v);
-  if (!guard.alive()) return controlHandleInvalidErr;
-  v->enabled = on;
-  v->requestDisplay();
-  ui::sendSimpleControlEvent(v, kEventControlEnabledStateChanged);
-  return noErr;
+OSStatus HIViewSetEnabled(HIViewRef inView, Boolean inSetEnabled) {
+  return changeState(inView, &OpaqueControlRef::enabled, inSetEnabled != 0, true, kEventControlEnabledStateChanged,
+                     kEventControlEnabledStateChanged);
 }
 
-OSStatus EnableControl(ControlRef inControl) { return setEnabled(inControl, true); }
-OSStatus DisableControl(ControlRef inControl) { return setEnabled(inControl, false); }
-
-Boolean IsControlEnabled(ControlRef inControl) {
-  OpaqueControlRef* v = asView(inControl);
-  return v && v->effectivelyEnabled();
-}
-
-OSStatus HIViewSetEnabled(HIViewRef inView, Boolean inSetEnabled) { return setEnabled(inView, inSetEnabled); }
+OSStatus EnableControl(ControlRef inControl) { return HIViewSetEnabled(inControl, true); }
+OSStatus DisableControl(ControlRef inControl) { return HIViewSetEnabled(inControl, false); }
+Boolean IsControlEnabled(ControlRef inControl) { return stateOf(inControl, &OpaqueControlRef::enabled, nullptr); }
 
 Boolean HIViewIsEnabled(HIViewRef inView, Boolean* outIsLatentEnabled) {
-  OpaqueControlRef* v = asView(inView);
-  if (outIsLatentEnabled) *outIsLatentEnabled = v && v->enabled;
-  return v && v->effectivelyEnabled();
+  return stateOf(inView, &OpaqueControlRef::enabled, outIsLatentEnabled);
 }
 
 void HiliteControl(ControlRef theControl, ControlPartCode hiliteState) {
@@ -1355,44 +1326,49 @@ OSErr SetControlFontStyle(ControlRef inControl, const ControlFontStyleRec* inSty
 
 // ---- Properties ------------------------------------------------------------
 
+}  // extern "C"
+
+template <typename F>
+static OSStatus withProperties(ControlRef control, F&& f) {
+  OpaqueControlRef* v = asView(control);
+  return v ? f(v->properties) : static_cast<OSStatus>(controlHandleInvalidErr);
+}
+
+extern "C" {
+
 OSStatus SetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount propertySize,
                             const void* propertyData) {
-  OpaqueControlRef* v = asView(control);
-  if (!v) return controlHandleInvalidErr;
-  return v->properties.set(propertyCreator, propertyTag, propertySize, propertyData);
+  return withProperties(control, [&](ui::PropertyStore& p) {
+    return p.set(propertyCreator, propertyTag, propertySize, propertyData);
+  });
 }
 
 OSStatus GetControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount bufferSize,
                             ByteCount* actualSize, void* propertyBuffer) {
-  OpaqueControlRef* v = asView(control);
-  if (!v) return controlHandleInvalidErr;
-  return v->properties.get(propertyCreator, propertyTag, bufferSize, actualSize, propertyBuffer);
+  return withProperties(control, [&](ui::PropertyStore& p) {
+    return p.get(propertyCreator, propertyTag, bufferSize, actualSize, propertyBuffer);
+  });
 }
 
 OSStatus GetControlPropertySize(ControlRef control, OSType propertyCreator, OSType propertyTag, ByteCount* size) {
-  OpaqueControlRef* v = asView(control);
-  if (!v) return controlHandleInvalidErr;
-  return v->properties.size(propertyCreator, propertyTag, size);
+  return withProperties(control, [&](ui::PropertyStore& p) { return p.size(propertyCreator, propertyTag, size); });
 }
 
 OSStatus RemoveControlProperty(ControlRef control, OSType propertyCreator, OSType propertyTag) {
-  OpaqueControlRef* v = asView(control);
-  if (!v) return controlHandleInvalidErr;
-  return v->properties.remove(propertyCreator, propertyTag);
+  return withProperties(control, [&](ui::PropertyStore& p) { return p.remove(propertyCreator, propertyTag); });
 }
 
 OSStatus GetControlPropertyAttributes(ControlRef control, OSType propertyCreator, OSType propertyTag,
                                       OptionBits* attributes) {
-  OpaqueControlRef* v = asView(control);
-  if (!v) return controlHandleInvalidErr;
-  return v->properties.attributes(propertyCreator, propertyTag, attributes);
+  return withProperties(control,
+                        [&](ui::PropertyStore& p) { return p.attributes(propertyCreator, propertyTag, attributes); });
 }
 
 OSStatus ChangeControlPropertyAttributes(ControlRef control, OSType propertyCreator, OSType propertyTag,
                                          OptionBits attributesToSet, OptionBits attributesToClear) {
-  OpaqueControlRef* v = asView(control);
-  if (!v) return controlHandleInvalidErr;
-  return v->properties.changeAttributes(propertyCreator, propertyTag, attributesToSet, attributesToClear);
+  return withProperties(control, [&](ui::PropertyStore& p) {
+    return p.changeAttributes(propertyCreator, propertyTag, attributesToSet, attributesToClear);
+  });
 }
 
 // ---- Clicks ----------------------------------------------------------------

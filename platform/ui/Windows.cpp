@@ -568,44 +568,46 @@ SRefCon GetWRefCon(WindowRef inWindow) {
   return w ? w->refCon : 0;
 }
 
+}  // extern "C"
+
+template <typename F>
+static OSStatus withProperties(WindowRef window, F&& f) {
+  OpaqueWindowPtr* w = asWindow(window);
+  return w ? f(w->properties) : static_cast<OSStatus>(errInvalidWindowRef);
+}
+
+extern "C" {
+
 OSStatus SetWindowProperty(WindowRef inWindow, PropertyCreator inCreator, PropertyTag inTag, ByteCount inSize,
                            const void* inBuffer) {
-  OpaqueWindowPtr* w = asWindow(inWindow);
-  if (!w) return errInvalidWindowRef;
-  return w->properties.set(inCreator, inTag, inSize, inBuffer);
+  return withProperties(inWindow, [&](ui::PropertyStore& p) { return p.set(inCreator, inTag, inSize, inBuffer); });
 }
 
 OSStatus GetWindowProperty(WindowRef inWindow, PropertyCreator inCreator, PropertyTag inTag, ByteCount inBufferSize,
                            ByteCount* outActualSize, void* outBuffer) {
-  OpaqueWindowPtr* w = asWindow(inWindow);
-  if (!w) return errInvalidWindowRef;
-  return w->properties.get(inCreator, inTag, inBufferSize, outActualSize, outBuffer);
+  return withProperties(inWindow, [&](ui::PropertyStore& p) {
+    return p.get(inCreator, inTag, inBufferSize, outActualSize, outBuffer);
+  });
 }
 
 OSStatus GetWindowPropertySize(WindowRef inWindow, PropertyCreator inCreator, PropertyTag inTag,
                                ByteCount* outSize) {
-  OpaqueWindowPtr* w = asWindow(inWindow);
-  if (!w) return errInvalidWindowRef;
-  return w->properties.size(inCreator, inTag, outSize);
+  return withProperties(inWindow, [&](ui::PropertyStore& p) { return p.size(inCreator, inTag, outSize); });
 }
 
 OSStatus RemoveWindowProperty(WindowRef inWindow, PropertyCreator inCreator, PropertyTag inTag) {
-  OpaqueWindowPtr* w = asWindow(inWindow);
-  if (!w) return errInvalidWindowRef;
-  return w->properties.remove(inCreator, inTag);
+  return withProperties(inWindow, [&](ui::PropertyStore& p) { return p.remove(inCreator, inTag); });
 }
 
 OSStatus GetWindowPropertyAttributes(WindowRef inWindow, OSType inCreator, OSType inTag, UInt32* outAttributes) {
-  OpaqueWindowPtr* w = asWindow(inWindow);
-  if (!w) return errInvalidWindowRef;
-  return w->properties.attributes(inCreator, inTag, outAttributes);
+  return withProperties(inWindow, [&](ui::PropertyStore& p) { return p.attributes(inCreator, inTag, outAttributes); });
 }
 
 OSStatus ChangeWindowPropertyAttributes(WindowRef inWindow, OSType inCreator, OSType inTag,
                                         UInt32 inAttributesToSet, UInt32 inAttributesToClear) {
-  OpaqueWindowPtr* w = asWindow(inWindow);
-  if (!w) return errInvalidWindowRef;
-  return w->properties.changeAttributes(inCreator, inTag, inAttributesToSet, inAttributesToClear);
+  return withProperties(inWindow, [&](ui::PropertyStore& p) {
+    return p.changeAttributes(inCreator, inTag, inAttributesToSet, inAttributesToClear);
+  });
 }
 
 static OSStatus setSpecialButton(WindowRef inWindow, ControlRef inControl, bool isDefault) {

@@ -220,6 +220,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "s.txt:5: missing the key: return, enter, escape, tab or delete"}));
 #undef W
 
+// Cut short or with any byte in any place, a script gives steps or an
+// error naming its line, never a crash or a read past the text.
+TEST(ScriptHostileInput, EveryPrefixAndEveryByteGiveStepsOrALineError) {
+  const std::string valid =
+      "answer-alert other \"H\\x41\"\nwindow \"W\"\nclick \"ab c\":5 part 2\nchoose VPDE:3 \"A\" 2\n"
+      "wait-enabled VPDE:2 0.5\ntype VPDE:1 \"\\\"x\\\"\" # c\n";
+  auto check = [](const std::string& text) {
+    std::string error;
+    std::optional<robot::Script> script = robot::parseScript(text, "s.txt", &error);
+    if (!script) {
+      EXPECT_EQ(error.rfind("s.txt:", 0), 0u) << text;
+      EXPECT_GT(error.size(), 8u) << text;
+    }
+  };
+  for (size_t n = 0; n <= valid.size(); ++n) check(valid.substr(0, n));
+  for (size_t at = 0; at < valid.size(); at += 3) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = valid;
+      text[at] = static_cast<char>(byte);
+      check(text);
+    }
+  }
+}
+
 // ---- Files --------------------------------------------------------------------------
 
 class ScriptFileTest : public RobotTest {};

@@ -1,0 +1,114 @@
+// Internal to the platform library: the objects beneath the graphics C
+// interface and the hooks the toolkit and the tests use. Not for the
+// product's code.
+//
+// Pixels are cairo image surfaces (ARGB32, premultiplied, native order);
+// surfaces and cairo states are owned through the RAII holders below.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/cf/Object.h"
+#include "platform/graphics/CGContext.h"
+#include "platform/graphics/QuickDraw.h"
+
+namespace graphics {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+struct CairoDeleter {
+  void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// Limits of every image reader: a larger or wider picture is refused.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = 64ull * 1024 * 1024;
+
+// A decoded picture: straight (not premultiplied) 0xAARRGGBB pixels, rows
+// top to bottom.
+struct Pixels {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint32_t> argb;
+};
+
+enum class DecodeStatus { ok, unknownType, invalidData, truncated };
+enum class ImageKind { unknown, png, gif, icns };
+
+ImageKind sniff(std::span<const uint8_t> bytes);
+// Each reader accepts any bytes: malformed data gives a failure status and
+// leaves out empty.
+DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out);
+DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out);
+// The largest member of an icon family that decodes.
+DecodeStatus decodeICNS(std::span<const uint8_t> bytes, Pixels& out);
+// Any of the three, by the data's signature.
+DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out);
+
+// Reads a whole file; false when it cannot be read (or exceeds 256 MB).
+bool readFile(const std::string& path, std::vector<uint8_t>& out);
+// The POSIX path of a file URL; empty for anything else.
+std::string pathOfURL(CFURLRef url);
+
+// An icon family's members: one entry per drawable member size.
+struct IconMember {
+  uint32_t side = 0;  // width and height in pixels
+  Pixels pixels;
+};
+// Every member of the family that decodes, smallest first. unknownType when
+// the data is not an icon family, invalidData when its structure is broken.
+DecodeStatus readIconFamily(std::span<const uint8_t> bytes, std::vector<IconMember>& members);
+
+// Surfaces.
+SurfacePtr surfaceFromPixels(const Pixels& pixels);
+// The unpremultiplied 0xAARRGGBB pixel at (x, y), y counted from the top
+// row; 0 outside the surface.
+uint32_t pixelAt(cairo_surface_t* surface, int x, int y);
+
+// A drawing context over a surface: height is the surface's, so that the
+// context's device space has y up. The context keeps the surface alive.
+CGContextRef createContextForSurface(cairo_surface_t* surface);
+// A context over a new, transparent width x height image surface.
+CGContextRef createImageContext(int width, int height);
+cairo_surface_t* contextSurface(CGContextRef c);
+// The unpremultiplied pixel of a context's surface at (x, y), y from the top.
+uint32_t contextPixel(CGContextRef c, int x, int y);
+
+// Ports. A window's port is made on first use and covers the window's
+// content; its pixels start white.
+cairo_surface_t* portSurface(CGrafPtr port);
+CGrafPtr portForWindow(WindowRef window);
+// The toolkit calls this while a window is disposed, so that nothing of its
+// port outlives it (the current port is cleared when it was this one).
+void forgetPort(CGrafPtr port);
+// The port's pixel at (h, v) in QuickDraw coordinates, unpremultiplied.
+uint32_t portPixel(CGrafPtr port, int h, int v);
+
+}  // namespace graphics
+
+// The image object: one surface, never changed after it is made.
+struct CGImage final : cf::Object {
+  explicit CGImage(graphics::SurfacePtr s);
+  std::string describe() const override;
+  graphics::SurfacePtr surface;
+  size_t width;
+  size_t height;
+  bool interpolate = true;
+};
+
+namespace graphics {
+// Answers a new image (the caller's reference) of the pixels; NULL for an
+// empty picture.
+CGImageRef createImage(const Pixels& pixels);
+// The image's surface, or NULL for NULL or something that is no image.
+cairo_surface_t* imageSurface(CGImageRef image);
+}  // namespace graphics
