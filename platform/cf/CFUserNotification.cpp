@@ -59,6 +59,13 @@ void PlatformSetUserNotificationResponder(PlatformUserNotificationResponder call
   r.refcon = call ? refcon : nullptr;
 }
 
+void PlatformGetUserNotificationResponder(PlatformUserNotificationResponder* call, void** refcon) {
+  Responder& r = responder();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (call) *call = r.call == defaultResponder ? nullptr : r.call;
+  if (refcon) *refcon = r.call == defaultResponder ? nullptr : r.refcon;
+}
+
 SInt32 CFUserNotificationDisplayNotice(CFTimeInterval timeout, CFOptionFlags flags, CFURLRef, CFURLRef, CFURLRef,
                                        CFStringRef alertHeader, CFStringRef alertMessage,
                                        CFStringRef defaultButtonTitle) {

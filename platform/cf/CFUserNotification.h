@@ -68,6 +68,10 @@ typedef CFOptionFlags (*PlatformUserNotificationResponder)(const PlatformUserNot
 // thread; a notification already being answered keeps its responder.
 void PlatformSetUserNotificationResponder(PlatformUserNotificationResponder responder, void* refcon);
 
+// The responder in force and its refcon, so that whoever replaces it for a
+// while can put it back. The default responder is answered as NULL.
+void PlatformGetUserNotificationResponder(PlatformUserNotificationResponder* responder, void** refcon);
+
 #ifdef __cplusplus
 }
 #endif

@@ -122,6 +122,27 @@ TEST_F(UserNotification, NullRestoresTheDefaultResponder) {
   EXPECT_TRUE(recorder.seen.empty());
 }
 
+TEST_F(UserNotification, TheResponderInForceCanBeReadAndPutBack) {
+  PlatformUserNotificationResponder call = &Recorder::respond;
+  void* refcon = &call;
+  PlatformGetUserNotificationResponder(&call, &refcon);
+  EXPECT_EQ(call, nullptr);  // the default
+  EXPECT_EQ(refcon, nullptr);
+
+  Recorder outer, inner;
+  PlatformSetUserNotificationResponder(&Recorder::respond, &outer);
+  PlatformGetUserNotificationResponder(&call, &refcon);
+  EXPECT_EQ(call, &Recorder::respond);
+  EXPECT_EQ(refcon, &outer);
+
+  PlatformSetUserNotificationResponder(&Recorder::respond, &inner);
+  PlatformSetUserNotificationResponder(call, refcon);  // put the outer one back
+  CFUserNotificationDisplayNotice(0, 0, nullptr, nullptr, nullptr, CFSTR("Restored"), nullptr, nullptr);
+  ASSERT_EQ(outer.seen.size(), 1u);
+  EXPECT_EQ(outer.seen[0].header, "Restored");
+  EXPECT_TRUE(inner.seen.empty());
+}
+
 TEST_F(UserNotification, ResponseFlagsMayBeNullAndTextsOfTheWrongTypeAreDropped) {
   Recorder recorder;
   PlatformSetUserNotificationResponder(&Recorder::respond, &recorder);
