@@ -69,7 +69,8 @@ OSErr AcquireIconRef(IconRef iconRef);
 OSErr ReleaseIconRef(IconRef iconRef);
 // Draws the member that best fits rect (the smallest at least as large as
 // the rectangle, else the largest), scaled into the largest square that fits,
-// placed by align (centred for kAlignNone).
+// placed by align (centred for kAlignNone). Transforms and label colours
+// are not drawn; kPlotIconRefNoImage draws nothing.
 OSStatus PlotIconRefInContext(CGContextRef context, const CGRect* rect, IconAlignmentType align,
                               IconTransformType transform, const RGBColor* labelColor, PlotIconRefFlags flags,
                               IconRef iconRef);

@@ -73,7 +73,9 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
   GifInput input{bytes};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readGifBytes, &error));
-  if (!gif) return error == D_GIF_ERR_READ_FAILED ? DecodeStatus::truncated : DecodeStatus::invalidData;
+  // The header and screen descriptor take 13 bytes; a shorter file is cut.
+  if (!gif)
+    return error == D_GIF_ERR_READ_FAILED || bytes.size() < 13 ? DecodeStatus::truncated : DecodeStatus::invalidData;
   const uint32_t screenW = uint32_t(std::max(0, int(gif->SWidth)));
   const uint32_t screenH = uint32_t(std::max(0, int(gif->SHeight)));
   if (!sizeAllowed(screenW, screenH)) return DecodeStatus::invalidData;

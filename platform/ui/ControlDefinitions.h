@@ -70,9 +70,10 @@ enum {
   kControlRadioButtonMixedValue = 2
 };
 
-// Content of bevel buttons, image wells, icons and pictures. The handles and
-// references are kept as given (not retained): they must outlive the
-// control's use of them.
+// Content of bevel buttons, image wells, icons, tabs and pictures. A
+// CGImageRef is held with a reference by the control (released when the
+// content changes or the control goes); other handles and references are
+// kept as given and must outlive the control's use of them.
 typedef SInt16 ControlContentType;
 enum {
   kControlContentTextOnly = 0,

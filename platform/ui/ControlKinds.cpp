@@ -135,6 +135,39 @@ OSStatus getBytesDatum(const std::u16string& text, Size bufferSize, void* buffer
   return noErr;
 }
 
+// Content records (bevel buttons, image wells, icons, tabs): a CGImage is
+// held with a reference, as the image's holder; other handles are kept as
+// given.
+class HeldContent {
+ public:
+  HeldContent() = default;
+  explicit HeldContent(const ControlButtonContentInfo* info) {
+    if (info) set(*info);
+  }
+  HeldContent(const HeldContent&) = delete;
+  HeldContent& operator=(const HeldContent&) = delete;
+  HeldContent(HeldContent&& o) noexcept : info_(o.info_) { o.info_ = ControlButtonContentInfo{}; }
+  ~HeldContent() { set(ControlButtonContentInfo{}); }
+  const ControlButtonContentInfo& get() const { return info_; }
+  void set(const ControlButtonContentInfo& c) {
+    if (c.contentType == kControlContentCGImageRef && c.u.imageRef) CFRetain(c.u.imageRef);
+    if (info_.contentType == kControlContentCGImageRef && info_.u.imageRef) CFRelease(info_.u.imageRef);
+    info_ = c;
+  }
+  OSStatus setDatum(Size size, const void* data) {
+    ControlButtonContentInfo c;
+    OSStatus st = readDatum(size, data, &c);
+    if (st == noErr) set(c);
+    return st;
+  }
+  OSStatus getDatum(Size bufferSize, void* buffer, Size* actualSize) const {
+    return writeDatum(info_, bufferSize, buffer, actualSize);
+  }
+
+ private:
+  ControlButtonContentInfo info_{};
+};
+
 // ---------------------------------------------------------------------------
 // A view that shows a menu (popup buttons, bevel buttons).
 
@@ -326,7 +359,6 @@ struct PopupButton final : OpaqueControlRef {
 
 struct BevelButton final : OpaqueControlRef {
   BevelButton() : OpaqueControlRef(kControlKindBevelButton, 0), menuHolder(this) {
-    tags.bind(kControlBevelButtonContentTag, &content, true);
     tags.bind(kControlBevelButtonMenuValueTag, &menuValue);
     tags.keep(kControlBevelButtonTransformTag, sizeof(SInt16));
     tags.keep(kControlBevelButtonTextAlignTag, sizeof(SInt16));
@@ -348,11 +380,17 @@ struct BevelButton final : OpaqueControlRef {
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
     if (tag == kControlBevelButtonMenuRefTag || tag == kControlBevelButtonOwnedMenuRefTag)
       return menuHolder.setDatum(tag, kControlBevelButtonOwnedMenuRefTag, size, data);
+    if (tag == kControlBevelButtonContentTag) {
+      OSStatus st = content.setDatum(size, data);
+      if (st == noErr) requestDisplay();
+      return st;
+    }
     return OpaqueControlRef::setData(part, tag, size, data);
   }
   OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
     if (tag == kControlBevelButtonMenuRefTag || tag == kControlBevelButtonOwnedMenuRefTag)
       return writeDatum(menuHolder.get(), bufferSize, buffer, actualSize);
+    if (tag == kControlBevelButtonContentTag) return content.getDatum(bufferSize, buffer, actualSize);
     return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
   }
   OSStatus bestSize(BestSize* out) override {
@@ -361,7 +399,7 @@ struct BevelButton final : OpaqueControlRef {
     return measureWithPadding(this, label, 0, out);
   }
   MenuHolder menuHolder;
-  ControlButtonContentInfo content{};
+  HeldContent content;
   SInt16 menuValue = 0;
   ControlBevelButtonBehavior behavior = 0;
 };
@@ -652,7 +690,7 @@ namespace {
 struct Tab {
   cf::Ref<const __CFString> name;
   bool enabled = true;
-  ControlButtonContentInfo content{};
+  HeldContent content;
 };
 
 struct Tabs final : OpaqueControlRef {
@@ -706,7 +744,7 @@ struct Tabs final : OpaqueControlRef {
       case kControlTabImageContentTag: {
         Tab* t = tab(part);
         if (!t) return errInvalidPartCode;
-        return readDatum(sz, data, &t->content);
+        return t->content.setDatum(sz, data);
       }
       default:
         return OpaqueControlRef::setData(part, tag, sz, data);
@@ -747,7 +785,7 @@ struct Tabs final : OpaqueControlRef {
       case kControlTabImageContentTag: {
         Tab* t = tab(part);
         if (!t) return errInvalidPartCode;
-        return writeDatum(t->content, bufferSize, buffer, actualSize);
+        return t->content.getDatum(bufferSize, buffer, actualSize);
       }
       case kControlTabContentRectTag: {
         // Below the row of tabs, inset by the frame.
@@ -813,40 +851,42 @@ struct Separator final : OpaqueControlRef {
 // Image wells, pictures and icons: a content record.
 struct ContentHolder final : OpaqueControlRef {
   ContentHolder(OSType k, ControlPartCode part, const ControlButtonContentInfo* info)
-      : OpaqueControlRef(k, 0), clickPart(part) {
-    if (info) content = *info;
+      : OpaqueControlRef(k, 0), content(info), clickPart(part) {
     if (k == kControlKindImageWell) {
-      tags.bind(kControlImageWellContentTag, &content, true);
       tags.keep(kControlImageWellTransformTag, sizeof(SInt16));
       tags.keep(kControlImageWellIsDragDestinationTag, sizeof(Boolean));
     } else if (k == kControlKindIcon) {
-      tags.bind(kControlIconContentTag, &content, true);
       tags.keep(kControlIconTransformTag, sizeof(SInt16));
       tags.keep(kControlIconAlignmentTag, sizeof(SInt16));
     }
   }
   ControlPartCode defaultPart() const override { return clickPart; }
+  // Image wells and icons carry 'cont'; pictures their picture handle.
+  bool isContentTag(ResType tag) const {
+    return kind == kControlKindPicture ? tag == kControlPictureHandleTag : tag == kControlImageWellContentTag;
+  }
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
-    if (kind == kControlKindPicture && tag == kControlPictureHandleTag) {
-      PicHandle pic;
-      OSStatus st = readDatum(size, data, &pic);
-      if (st == noErr) {
-        content.contentType = kControlContentPictHandle;
-        content.u.picture = pic;
-        requestDisplay();
-      }
-      return st;
+    if (!isContentTag(tag)) return OpaqueControlRef::setData(part, tag, size, data);
+    OSStatus st;
+    if (kind == kControlKindPicture) {
+      ControlButtonContentInfo c{};
+      c.contentType = kControlContentPictHandle;
+      st = readDatum(size, data, &c.u.picture);
+      if (st == noErr) content.set(c);
+    } else {
+      st = content.setDatum(size, data);
     }
-    return OpaqueControlRef::setData(part, tag, size, data);
+    if (st == noErr) requestDisplay();
+    return st;
   }
   OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
-    if (kind == kControlKindPicture && tag == kControlPictureHandleTag) {
-      PicHandle pic = content.contentType == kControlContentPictHandle ? content.u.picture : nullptr;
-      return writeDatum(pic, bufferSize, buffer, actualSize);
-    }
-    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+    if (!isContentTag(tag)) return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+    if (kind != kControlKindPicture) return content.getDatum(bufferSize, buffer, actualSize);
+    const ControlButtonContentInfo& c = content.get();
+    PicHandle pic = c.contentType == kControlContentPictHandle ? c.u.picture : nullptr;
+    return writeDatum(pic, bufferSize, buffer, actualSize);
   }
-  ControlButtonContentInfo content{};
+  HeldContent content;
   ControlPartCode clickPart;
 };
 
@@ -882,9 +922,10 @@ struct DisclosureTriangle final : OpaqueControlRef {
 };
 
 struct ImageView final : OpaqueControlRef {
-  explicit ImageView(CGImageRef i) : OpaqueControlRef(kControlKindHIImageView, 0), image(i) {}
+  explicit ImageView(CGImageRef i) : OpaqueControlRef(kControlKindHIImageView, 0), image(cf::Ref<const void>::retain(i)) {}
   ControlPartCode defaultPart() const override { return kControlNoPart; }
-  CGImageRef image;
+  CGImageRef get() const { return static_cast<CGImageRef>(const_cast<void*>(image.get())); }
+  cf::Ref<const void> image;  // held, as the image's holder
 };
 
 // Creation: the value, range and title, then into the window.
@@ -937,7 +978,7 @@ OSStatus CreateBevelButtonControl(WindowRef window, const Rect* boundsRect, CFSt
   auto view = std::make_unique<ui::BevelButton>();
   view->behavior = behavior;
   view->maximum = (behavior & (kControlBehaviorToggles | kControlBehaviorSticky)) ? 1 : 0;
-  if (info) view->content = *info;
+  if (info) view->content.set(*info);
   if (menuID != 0) {
     if (OpaqueMenuRef* m = ui::asMenu(GetMenuRef(menuID))) view->menuHolder.set(m, false);
   }
@@ -1056,7 +1097,7 @@ OSStatus CreateTabsControl(WindowRef window, const Rect* boundsRect, ControlTabS
       t.name = ui::keepString(tabArray[i].name);
     }
     t.enabled = tabArray[i].enabled != 0;
-    if (tabArray[i].icon) t.content = *tabArray[i].icon;
+    if (tabArray[i].icon) t.content.set(*tabArray[i].icon);
     view->tabs.push_back(std::move(t));
   }
   ui::setRange(view.get(), numTabs > 0 ? 1 : 0, numTabs > 0 ? 1 : 0, numTabs);
@@ -1142,7 +1183,7 @@ OSStatus HIImageViewSetImage(HIViewRef inView, CGImageRef inImage) {
   OpaqueControlRef* v = asView(inView);
   if (!v) return controlHandleInvalidErr;
   if (v->kind != kControlKindHIImageView) return errDataNotSupported;
-  static_cast<ui::ImageView*>(v)->image = inImage;
+  static_cast<ui::ImageView*>(v)->image = cf::Ref<const void>::retain(inImage);
   v->requestDisplay();
   return noErr;
 }
@@ -1150,7 +1191,7 @@ OSStatus HIImageViewSetImage(HIViewRef inView, CGImageRef inImage) {
 CGImageRef HIImageViewGetImage(HIViewRef inView) {
   OpaqueControlRef* v = asView(inView);
   if (!v || v->kind != kControlKindHIImageView) return nullptr;
-  return static_cast<ui::ImageView*>(v)->image;
+  return static_cast<ui::ImageView*>(v)->get();
 }
 
 OSStatus HISearchFieldCreate(const HIRect* inBounds, OptionBits inAttributes, MenuRef, CFStringRef inDescriptiveText,

@@ -101,7 +101,8 @@ OSStatus HIViewSimulateClick(HIViewRef inView, HIViewPartCode inPartToClick, UIn
 // Views made without a window (image views, search fields) belong to the
 // toolkit until they are added to a window's view, or disposed.
 
-// Image views: show a CGImage (kept as given, not retained).
+// Image views: show a CGImage, held with a reference (HIImageViewGetImage
+// answers it borrowed).
 OSStatus HIImageViewCreate(CGImageRef inImage, HIViewRef* outControl);
 OSStatus HIImageViewSetImage(HIViewRef inView, CGImageRef inImage);
 CGImageRef HIImageViewGetImage(HIViewRef inView);

@@ -10,18 +10,15 @@
 #include "platform/ui/Automation.h"
 #include "platform/ui/WindowImpl.h"
 
-// The run loop may offer the next timer's fire date; when it does not,
-// timers are not counted as pending.
-extern "C" CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode) __attribute__((weak));
-
 namespace ui {
 namespace {
 
 // How long one step of the loop may wait for work.
 constexpr CFTimeInterval kStep = 0.01;
 
+// A timer of the default mode that has yet to fire keeps the loop from
+// counting as idle.
 bool timerPending() {
-  if (!CFRunLoopGetNextTimerFireDate) return false;
   CFAbsoluteTime next = CFRunLoopGetNextTimerFireDate(CFRunLoopGetMain(), kCFRunLoopDefaultMode);
   return next > 0 && std::isfinite(next);
 }

@@ -515,14 +515,21 @@ TEST_F(ControlTest, BevelButtonsKeepContentAndMenuValue) {
   MenuRef got = nullptr;
   ASSERT_EQ(noErr, GetBevelButtonMenuRef(bevel, &got));
   EXPECT_EQ(m, got);
+  // Any CF object stands for the image here: the button holds a reference.
+  CFStringRef image = cf::createStringFromUTF8("image");
   ControlButtonContentInfo content{};
   content.contentType = kControlContentCGImageRef;
-  content.u.imageRef = reinterpret_cast<CGImageRef>(0x1234);
+  content.u.imageRef = reinterpret_cast<CGImageRef>(const_cast<__CFString*>(image));
   ASSERT_EQ(noErr, SetBevelButtonContentInfo(bevel, &content));
+  EXPECT_EQ(2, CFGetRetainCount(image));
   ControlButtonContentInfo back{};
   ASSERT_EQ(noErr, GetBevelButtonContentInfo(bevel, &back));
   EXPECT_EQ(kControlContentCGImageRef, back.contentType);
   EXPECT_EQ(content.u.imageRef, back.u.imageRef);
+  ControlButtonContentInfo none{};
+  ASSERT_EQ(noErr, SetBevelButtonContentInfo(bevel, &none));
+  EXPECT_EQ(1, CFGetRetainCount(image));
+  ASSERT_EQ(noErr, SetBevelButtonContentInfo(bevel, &content));
   ASSERT_EQ(noErr, ui::automation::choosePopupItem(bevel, 2));
   MenuItemIndex value = 0;
   ASSERT_EQ(noErr, GetBevelButtonMenuValue(bevel, &value));
@@ -530,6 +537,9 @@ TEST_F(ControlTest, BevelButtonsKeepContentAndMenuValue) {
   ASSERT_EQ(noErr, SetBevelButtonMenuValue(bevel, 1));
   GetBevelButtonMenuValue(bevel, &value);
   EXPECT_EQ(1, value);
+  DisposeControl(bevel);
+  EXPECT_EQ(1, CFGetRetainCount(image));
+  CFRelease(image);
 }
 
 TEST_F(ControlTest, ProgressIndicatorsSwitchToIndeterminate) {

@@ -1,0 +1,13 @@
+# Extra build steps of the graphics tests: the fixture generator writes GIF
+# files with giflib's encoder, which the platform library links privately.
+find_path(GRAPHICS_TEST_GIF_INCLUDE gif_lib.h REQUIRED)
+file(GLOB graphics_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_test.cpp)
+foreach(src ${graphics_tests})
+  get_filename_component(stem ${src} NAME_WE)
+  string(REGEX REPLACE "_test$" "" stem ${stem})
+  if(TARGET graphics_${stem})
+    target_include_directories(graphics_${stem} PRIVATE ${GRAPHICS_TEST_GIF_INCLUDE})
+    target_link_libraries(graphics_${stem} PRIVATE ${GIF_LIBRARY})
+    target_compile_options(graphics_${stem} PRIVATE -Wno-multichar)
+  endif()
+endforeach()
