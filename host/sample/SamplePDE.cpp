@@ -13,6 +13,8 @@
 //   com.orvel.print.Fixture.Staple  CFBoolean
 //   com.orvel.print.Fixture.Calls   CFString, the entry points called so far
 //                                   in this pane, comma-separated
+//   com.orvel.print.Fixture.Printer CFString, the session's printer's name
+//   com.orvel.print.Fixture.Device  CFString, its device URI
 // and Sync from the ticket (direction true) reads the first three back.
 // Every entry point writes "SamplePDE: NAME" to standard error, so the
 // whole lifecycle can be read there. Initialize refuses (-9530) a printer
@@ -21,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "host/CFUtil.h"
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/print/HostSupport.h"
@@ -39,6 +42,8 @@ constexpr SInt32 kPaperCount = 3;
 #define kTextKey CFSTR("com.orvel.print.Fixture.Text")
 #define kStapleKey CFSTR("com.orvel.print.Fixture.Staple")
 #define kCallsKey CFSTR("com.orvel.print.Fixture.Calls")
+#define kPrinterKey CFSTR("com.orvel.print.Fixture.Printer")
+#define kDeviceKey CFSTR("com.orvel.print.Fixture.Device")
 #define kClient CFSTR("com.orvel.print.pde.sample")
 
 // 5B2E8C14-9D3A-4F61-A7E0-2C8B41D6F905
@@ -47,33 +52,14 @@ CFUUIDRef factoryID() {
                                         0x8B, 0x41, 0xD6, 0xF9, 0x05);
 }
 
-bool sameUUID(CFUUIDRef uuid, const char* text) {
-  CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
-  CFUUIDRef other = CFUUIDCreateFromString(nullptr, string);
-  bool same = uuid && other && CFEqual(uuid, other);
-  if (other) CFRelease(other);
-  CFRelease(string);
-  return same;
-}
-
-std::string utf8(CFStringRef string) {
-  if (!string) return {};
-  CFIndex length = CFStringGetLength(string);
-  CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
-  std::string buffer(static_cast<size_t>(size), '\0');
-  if (!CFStringGetCString(string, buffer.data(), size, kCFStringEncodingUTF8)) return {};
-  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-  return buffer;
-}
-
-CFStringRef copyString(const std::string& text) {
-  return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
-}
+using host::createString;
+using host::utf8;
 
 // ---- The pane's context --------------------------------------------------------
 
 struct Context {
   CFBundleRef bundle = nullptr;  // not owned
+  host::Owned<CFStringRef> title;  // handed out by Prologue, borrowed by the dialog
   ControlRef pane = nullptr;
   ControlRef paper = nullptr;
   ControlRef text = nullptr;
@@ -95,21 +81,11 @@ void record(Context* context, const char* name) {
 }
 
 CFStringRef copyLocalized(Context* context, const char* key) {
-  CFStringRef keyString = copyString(key);
-  CFStringRef text = context->bundle ? CFBundleCopyLocalizedString(context->bundle, keyString, keyString, nullptr)
-                                     : (CFRetain(keyString), keyString);
+  CFStringRef keyString = createString(key);
+  if (!context->bundle) return keyString;
+  CFStringRef text = CFBundleCopyLocalizedString(context->bundle, keyString, keyString, nullptr);
   CFRelease(keyString);
   return text;
-}
-
-PMTicketRef settingsTicket(PMPrintSession session) {
-  CFTypeRef data = nullptr;
-  SInt32 handle = 0;
-  if (PMSessionGetDataFromSession(session, kPDE_PMPrintSettingsRef, &data) != kPMNoError || !data ||
-      CFGetTypeID(data) != CFNumberGetTypeID() ||
-      !CFNumberGetValue(static_cast<CFNumberRef>(data), kCFNumberSInt32Type, &handle))
-    return nullptr;
-  return PlatformTicketFromHandle(handle);
 }
 
 // The printer's PPD names the maker, exactly.
@@ -146,9 +122,8 @@ void showValues(Context* context) {
   if (!context->paper) return;
   SetControl32BitValue(context->paper, context->paperValue);
   SetControl32BitValue(context->staple, context->stapled ? 1 : 0);
-  CFStringRef text = copyString(context->notes);
-  HIViewSetText(context->text, text);
-  if (text) CFRelease(text);
+  host::Owned<CFStringRef> text(createString(context->notes));
+  if (text) HIViewSetText(context->text, text.get());
 }
 
 OSStatus makeControls(Context* context) {
@@ -215,7 +190,8 @@ OSStatus prologue(PMPDEContext* context, OSType* creator, CFStringRef* userOptio
   pane->bundle = CFBundleGetBundleWithIdentifier(CFSTR("com.orvel.print.pde.sample"));
   if (creator) *creator = 'pde ';
   if (userOptionKind) *userOptionKind = CFSTR("com.orvel.print.pde.samplekind");
-  if (title) *title = copyLocalized(pane.get(), "Sample Pane");
+  *pane->title.out() = copyLocalized(pane.get(), "Sample Pane");
+  if (title) *title = pane->title.get();
   if (maxH) *maxH = 540;
   if (maxV) *maxV = 491;
   *context = reinterpret_cast<PMPDEContext>(pane.release());
@@ -226,7 +202,7 @@ OSStatus sync(PMPDEContext pdeContext, PMPrintSession session, Boolean towardsPa
   Context* context = asContext(pdeContext);
   record(context, towardsPane ? "Sync(1)" : "Sync(0)");
   if (!context || !session) return kInvalidSession;
-  PMTicketRef ticket = settingsTicket(session);
+  PMTicketRef ticket = host::settingsTicketOf(session);
   if (!ticket) return kInvalidSession;
   if (towardsPane) {
     CFStringRef paper = nullptr;
@@ -245,16 +221,22 @@ OSStatus sync(PMPDEContext pdeContext, PMPrintSession session, Boolean towardsPa
   }
   readControls(context);
   SInt32 paperIndex = context->paperValue >= 1 && context->paperValue <= kPaperCount ? context->paperValue : 1;
-  CFStringRef paper = copyString(kPaperItems[paperIndex - 1]);
-  CFStringRef text = copyString(context->notes);
-  CFStringRef calls = copyString(context->calls);
-  OSStatus status = PMTicketSetCFString(ticket, kClient, kPaperKey, paper, false);
-  if (status == kPMNoError) status = PMTicketSetCFString(ticket, kClient, kTextKey, text, false);
+  host::Owned<CFStringRef> paper(createString(kPaperItems[paperIndex - 1]));
+  host::Owned<CFStringRef> text(createString(context->notes));
+  host::Owned<CFStringRef> calls(createString(context->calls));
+  if (!paper || !text || !calls) return kPaneError;
+  OSStatus status = PMTicketSetCFString(ticket, kClient, kPaperKey, paper.get(), false);
+  if (status == kPMNoError) status = PMTicketSetCFString(ticket, kClient, kTextKey, text.get(), false);
   if (status == kPMNoError) status = PMTicketSetBoolean(ticket, kClient, kStapleKey, context->stapled, false);
-  if (status == kPMNoError) status = PMTicketSetCFString(ticket, kClient, kCallsKey, calls, false);
-  CFRelease(paper);
-  CFRelease(text);
-  CFRelease(calls);
+  if (status == kPMNoError) status = PMTicketSetCFString(ticket, kClient, kCallsKey, calls.get(), false);
+  PMPrinter printer = nullptr;
+  CFURLRef device = nullptr;
+  if (status == kPMNoError && PMSessionGetCurrentPrinter(session, &printer) == kPMNoError) {
+    if (CFStringRef name = PMPrinterGetName(printer))
+      status = PMTicketSetCFString(ticket, kClient, kPrinterKey, name, false);
+    if (status == kPMNoError && PMPrinterGetDeviceURI(printer, &device) == kPMNoError && device)
+      status = PMTicketSetCFString(ticket, kClient, kDeviceKey, CFURLGetString(device), false);
+  }
   return status;
 }
 
@@ -363,7 +345,7 @@ HRESULT instanceQueryInterface(void* self, REFIID iid, LPVOID* out) {
   if (!out) return E_UNEXPECTED;
   CFUUIDRef asked = CFUUIDCreateFromUUIDBytes(nullptr, iid);
   bool unknown = CFEqual(asked, kIUnknownUUID);
-  bool extension = sameUUID(asked, kDialogExtensionIntfIDStr);
+  bool extension = host::isUUID(asked, kDialogExtensionIntfIDStr);
   CFRelease(asked);
   if (unknown) {
     instanceAddRef(self);
@@ -381,7 +363,7 @@ HRESULT instanceQueryInterface(void* self, REFIID iid, LPVOID* out) {
 }  // namespace
 
 extern "C" void* SamplePDEFactory(CFAllocatorRef, CFUUIDRef typeUUID) {
-  if (!sameUUID(typeUUID, kAppPrintDialogTypeIDStr)) return nullptr;
+  if (!host::isUUID(typeUUID, kAppPrintDialogTypeIDStr)) return nullptr;
   auto instance = std::make_unique<Instance>();
   instance->table = IUnknownVTbl{nullptr, instanceQueryInterface, instanceAddRef, instanceRelease};
   instance->vtbl = &instance->table;

@@ -94,7 +94,11 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
 // Other layouts, rows shorter than width * 4 bytes or rows not a multiple of
 // 4 bytes answer NULL. data NULL: the context allocates (and clears) its own
 // pixels, and bytesPerRow 0 then means "choose".
-typedef enum {
+// One enumeration for the alpha layouts and the byte orders, so that callers
+// may combine them with | in C++ without mixing enumeration types.
+typedef UInt32 CGImageAlphaInfo;
+typedef UInt32 CGBitmapInfo;
+enum {
   kCGImageAlphaNone = 0,
   kCGImageAlphaPremultipliedLast = 1,
   kCGImageAlphaPremultipliedFirst = 2,
@@ -102,11 +106,7 @@ typedef enum {
   kCGImageAlphaFirst = 4,
   kCGImageAlphaNoneSkipLast = 5,
   kCGImageAlphaNoneSkipFirst = 6,
-  kCGImageAlphaOnly = 7
-} CGImageAlphaInfo;
-
-typedef UInt32 CGBitmapInfo;
-enum {
+  kCGImageAlphaOnly = 7,
   kCGBitmapAlphaInfoMask = 0x1F,
   kCGBitmapFloatComponents = 1 << 8,
   kCGBitmapByteOrderMask = 0x7000,

@@ -259,10 +259,15 @@ DecodeStatus readIconFamily(std::span<const uint8_t> bytes, std::vector<IconMemb
       if (m.type == type) return &m;
     return nullptr;
   };
+  // All members together stay within the pixel limit of one picture.
+  uint64_t kept = 0;
   auto add = [&](Pixels&& pixels) {
     const uint32_t side = std::max(pixels.width, pixels.height);
     for (const IconMember& m : members)
       if (m.side == side) return;  // the first member of a size serves
+    const uint64_t count = uint64_t(pixels.width) * pixels.height;
+    if (kept + count > kMaxImagePixels) return;
+    kept += count;
     members.push_back({side, std::move(pixels)});
   };
   for (const Member& m : parts) {

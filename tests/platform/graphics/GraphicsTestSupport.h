@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -199,6 +200,15 @@ inline Bytes classicMask(int side, const PixelFn& pixel) {
 // The pixel of an image at (x, y), y from the top, straight alpha.
 inline uint32_t imagePixel(CGImageRef image, int x, int y) {
   return graphics::pixelAt(graphics::imageSurface(image), x, y);
+}
+
+// The test name of a table row: its name with every other character than
+// letters and digits made '_'.
+template <typename Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& info) {
+  std::string n;
+  for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return n;
 }
 
 // Owning holders for the tests' CF results.

@@ -154,8 +154,9 @@ TEST_F(ContextTest, ClipLimitsDrawingUntilRestore) {
   EXPECT_EQ(at(9, 10), 0u);
   EXPECT_EQ(at(15, 14), 0u);
   CGContextRestoreGState(c_);
+  // The clip is gone, and so is the colour set inside the saved state.
   CGContextFillRect(c_, CGRectMake(0, 0, 1, 1));
-  EXPECT_EQ(at(0, 0), kRed);
+  EXPECT_EQ(at(0, 0), kBlack);
 }
 
 TEST_F(ContextTest, ClipToRectKeepsTheCurrentPath) {
@@ -248,7 +249,9 @@ TEST_P(BitmapLayoutTest, AcceptsOnlyKeptLayouts) {
   if (c) {
     EXPECT_EQ(CGBitmapContextGetWidth(c), 4u);
     EXPECT_EQ(CGBitmapContextGetHeight(c), 4u);
-    if (l.callerMemory) EXPECT_EQ(CGBitmapContextGetBytesPerRow(c), l.bytesPerRow);
+    if (l.callerMemory) {
+      EXPECT_EQ(CGBitmapContextGetBytesPerRow(c), l.bytesPerRow);
+    }
     CGContextFillRect(c, CGRectMake(0, 0, 4, 4));
     EXPECT_EQ(graphics::contextPixel(c, 3, 3), kBlack);
   }
@@ -256,13 +259,7 @@ TEST_P(BitmapLayoutTest, AcceptsOnlyKeptLayouts) {
   CGColorSpaceRelease(space);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, BitmapLayoutTest, ::testing::ValuesIn(kLayouts),
-                         [](const ::testing::TestParamInfo<BitmapLayout>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Layouts, BitmapLayoutTest, ::testing::ValuesIn(kLayouts), rowName<BitmapLayout>);
 
 TEST(ContextRefs, NullAndForeignReferencesAreIgnored) {
   CGContextFillRect(nullptr, CGRectMake(0, 0, 1, 1));

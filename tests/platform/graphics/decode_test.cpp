@@ -249,13 +249,7 @@ TEST_P(BadFileTest, EveryDoorRefusesIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p)
-                             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, BadFileTest, ::testing::ValuesIn(kBadFiles), rowName<BadFile>);
 
 TEST_F(DecodeTest, MissingFileGivesNoSourceAndFileNotFound) {
   Owned<CFURLRef> url(urlFor(path("none.png")));

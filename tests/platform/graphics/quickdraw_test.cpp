@@ -173,12 +173,7 @@ TEST_P(RectTest, Arithmetic) {
       << r.top << " " << r.left << " " << r.bottom << " " << r.right;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rects, RectTest, ::testing::ValuesIn(kRectCases),
-                         [](const ::testing::TestParamInfo<RectCase>& info) {
-                           std::string n;
-                           for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Rects, RectTest, ::testing::ValuesIn(kRectCases), rowName<RectCase>);
 
 TEST(RectPoints, HalfOpenContainment) {
   Rect r{10, 10, 20, 20};
@@ -270,7 +265,10 @@ TEST_P(IconSizeTest, PlotsTheSmallestMemberThatIsLargeEnough) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, IconSizeTest,
                          ::testing::Values(PlotCase{12, kRed}, PlotCase{16, kRed}, PlotCase{17, kGreen},
-                                           PlotCase{32, kGreen}, PlotCase{64, kBlue}, PlotCase{180, kBlue}));
+                                           PlotCase{32, kGreen}, PlotCase{64, kBlue}, PlotCase{180, kBlue}),
+                         [](const ::testing::TestParamInfo<PlotCase>& info) {
+                           return "side" + std::to_string(int(info.param.side));
+                         });
 
 TEST_F(IconPlotTest, ScaledContextNeedsTheLargerMember) {
   CGContextRef c = graphics::createImageContext(100, 100);

@@ -1,0 +1,326 @@
+// pde-host end to end: the real program run as a child process in a
+// temporary directory, with the sample extension the build makes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/cf.h"
+#include "platform/print.h"
+#include "support/cf_test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;  // exit status, or -1 when the child did not exit normally
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Items[key]["Value"] of a ticket's XML, or NULL.
+CFTypeRef ticketValue(CFDictionaryRef ticket, const char* key) {
+  if (!ticket) return nullptr;
+  auto items = static_cast<CFDictionaryRef>(CFDictionaryGetValue(ticket, CFSTR("Items")));
+  if (!items || CFGetTypeID(items) != CFDictionaryGetTypeID()) return nullptr;
+  CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+  auto item = static_cast<CFDictionaryRef>(CFDictionaryGetValue(items, k));
+  CFRelease(k);
+  if (!item || CFGetTypeID(item) != CFDictionaryGetTypeID()) return nullptr;
+  return CFDictionaryGetValue(item, CFSTR("Value"));
+}
+
+std::string stringValue(CFDictionaryRef ticket, const char* key) {
+  CFTypeRef v = ticketValue(ticket, key);
+  if (!v || CFGetTypeID(v) != CFStringGetTypeID()) return "(none)";
+  return testsupport::utf8(static_cast<CFStringRef>(v));
+}
+
+// The lines of text that start with prefix, in order, without the prefix.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+  return lines;
+}
+
+class PdeHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pde-host-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path path(const std::string& name) const { return dir_ / name; }
+
+  // Runs pde-host with the arguments in the temporary directory (also its
+  // HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT); kills it after 60 s.
+  Result run(const std::vector<std::string>& args) {
+    Result result;
+    fs::path out = path("stdout.txt"), err = path("stderr.txt");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string entry = *e;
+      if (entry.rfind("HOME=", 0) && entry.rfind("XDG_CONFIG_HOME=", 0) && entry.rfind("PLATFORM_LOCAL_ROOT=", 0))
+        env.push_back(entry);
+    }
+    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "PLATFORM_LOCAL_ROOT="}) env.push_back(name + dir_.string());
+    std::vector<char*> argv{const_cast<char*>(PDE_HOST_BINARY)}, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (o < 0 || e < 0 || chdir(dir_.c_str()) != 0) _exit(127);
+      dup2(o, 1);
+      dup2(e, 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    EXPECT_GT(pid, 0);
+    int status = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "pde-host did not end within 60 s";
+    }
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = readFile(out);
+    result.err = readFile(err);
+    return result;
+  }
+
+  // The ticket in the XML text, as its dictionary (the caller releases it).
+  static CFDictionaryRef parseTicket(const std::string& xml) {
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
+    CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
+    CFRelease(data);
+    if (plist && CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
+      CFRelease(plist);
+      return nullptr;
+    }
+    return static_cast<CFDictionaryRef>(plist);
+  }
+
+  fs::path dir_;
+};
+
+// ---- A whole session ---------------------------------------------------------------
+
+TEST_F(PdeHost, WithoutArgumentsDrivesTheSampleInThePrintDialogsOrderAndWritesTheTicket) {
+  Result r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("not built yet; loading the sample extension"), std::string::npos) << r.err;
+  EXPECT_EQ(linesStartingWith(r.err, "SamplePDE: "),
+            (std::vector<std::string>{"Prologue", "Initialize", "Sync(1)", "Open", "Sync(0)", "GetSummaryText",
+                                      "Close", "Terminate"}));
+  EXPECT_NE(r.err.find("pane \"Orvel Sample\""), std::string::npos) << r.err;
+
+  // Standard output holds the ticket and nothing else.
+  CFDictionaryRef ticket = parseTicket(r.out);
+  ASSERT_NE(ticket, nullptr) << r.out;
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Calls"), "Prologue,Initialize,Sync(1),Open,Sync(0)");
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Paper"), "Plain");
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(ticket, CFSTR("Type")), kPMPrintSettingsTicket));
+  // The sample printer: named by its PPD, at the sample device URI.
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Printer"), "Orvel Production 280 PS");
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Device"), "lpd://127.0.0.1/orvel");
+  CFRelease(ticket);
+}
+
+TEST_F(PdeHost, ThePrinterIsTheOneTheCommandLineNames) {
+  fs::copy_file(ORVEL_SAMPLE_PPD, path("copy.ppd"));
+  Result r = run({"--ppd", path("copy.ppd"), "--printer-name", "Front Desk", "--device-uri",
+                  "socket://127.0.0.1:9100"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  CFDictionaryRef ticket = parseTicket(r.out);
+  ASSERT_NE(ticket, nullptr);
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Printer"), "Front Desk");
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Device"), "socket://127.0.0.1:9100");
+  CFRelease(ticket);
+}
+
+TEST_F(PdeHost, ScriptChoosesTypesAndClicksAndTheTicketHoldsThePanesValues) {
+  writeFile(path("user.script"),
+            "# a person sets up the sample pane\n"
+            "window \"Print\"\n"
+            "choose Fixt:1 \"Card Stock\"\n"
+            "type Fixt:2 \"Rush \\\"job\\\"\"\n"
+            "click Fixt:3\n"
+            "expect-value Fixt:3 1\n"
+            "click \"Print\"\n");
+  Result r = run({"--script", path("user.script"), "--out", path("ticket.plist"), "--dump"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  CFDictionaryRef ticket = parseTicket(readFile(path("ticket.plist")));
+  ASSERT_NE(ticket, nullptr);
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Paper"), "Card Stock");
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Text"), "Rush \"job\"");
+  EXPECT_EQ(ticketValue(ticket, "com.orvel.print.Fixture.Staple"), kCFBooleanTrue);
+  CFRelease(ticket);
+
+  // The dump, taken after the script, shows the pane as the person left it
+  // inside the dialog's window with its two buttons.
+  for (const char* line : {"window \"Print\"", "  upan Host:1 (20,20,560,511)",
+                           "popb Fixt:1 (40,40,300,60) title \"Paper:\" value 3 [1..3] visible enabled active selected "
+                           "\"Card Stock\"",
+                           "eutx Fixt:2 (104,74,404,94) text \"Rush \\\"job\\\"\"", "cbox Fixt:3", "value 1 [0..2]",
+                           "push Host:2 cmd 'ok  '", "title \"Print\"", "push Host:3 cmd 'not!'", "title \"Cancel\""})
+    EXPECT_NE(r.err.find(line), std::string::npos) << "missing: " << line << "\n" << r.err;
+}
+
+TEST_F(PdeHost, StartsFromASavedTicketAndKeepsWhatThePaneDoesNotWrite) {
+  PMTicketRef start = nullptr;
+  ASSERT_EQ(PMTicketCreate(nullptr, kPMPrintSettingsTicket, CFSTR("test"), &start), kPMNoError);
+  PMTicketSetCFString(start, CFSTR("test"), CFSTR("com.orvel.print.Fixture.Paper"), CFSTR("Recycled"), false);
+  PMTicketSetCFString(start, CFSTR("test"), CFSTR("com.orvel.print.Fixture.Text"), CFSTR("From file"), false);
+  PMTicketSetBoolean(start, CFSTR("test"), CFSTR("com.orvel.print.Fixture.Staple"), true, false);
+  PMTicketSetCFString(start, CFSTR("test"), CFSTR("com.orvel.print.Other"), CFSTR("kept"), false);
+  ASSERT_EQ(PMTicketWriteXMLToFile(start, path("start.plist").c_str()), kPMNoError);
+  PMTicketRelease(start);
+
+  Result r = run({"--ticket", path("start.plist"), "--dump"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("selected \"Recycled\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("text \"From file\""), std::string::npos) << r.err;
+  CFDictionaryRef ticket = parseTicket(r.out);
+  ASSERT_NE(ticket, nullptr);
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Paper"), "Recycled");
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Text"), "From file");
+  EXPECT_EQ(ticketValue(ticket, "com.orvel.print.Fixture.Staple"), kCFBooleanTrue);
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Other"), "kept");
+  CFRelease(ticket);
+}
+
+TEST_F(PdeHost, CancelInTheScriptWritesNoTicketAndSkipsTheSyncTowardsIt) {
+  writeFile(path("cancel.script"), "window \"Print\"\ntype Fixt:2 \"never\"\nclick \"Cancel\"\n");
+  Result r = run({"--script", path("cancel.script"), "--out", path("ticket.plist")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(linesStartingWith(r.err, "SamplePDE: "),
+            (std::vector<std::string>{"Prologue", "Initialize", "Sync(1)", "Open", "Close", "Terminate"}));
+  EXPECT_NE(r.err.find("cancelled; no ticket written"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(path("ticket.plist")));
+  EXPECT_EQ(r.out, "");
+}
+
+// ---- Exit statuses: a clear message and the documented status ------------------------------------
+
+struct ExitCase {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the temporary directory
+  int status;
+  const char* message;            // expected on standard error
+  bool lifecycleEnds;             // the pane was opened and must be closed and terminated
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class PdeHostExit : public PdeHost, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(PdeHostExit, ExitsWithTheStatusAndSaysWhy) {
+  writeFile(path("not-a-ppd.ppd"), "hello, I am no printer description\n");
+  std::string other = readFile(ORVEL_SAMPLE_PPD);
+  size_t at = other.find("*Manufacturer: \"Orvel\"");
+  ASSERT_NE(at, std::string::npos);
+  other.replace(at, std::strlen("*Manufacturer: \"Orvel\""), "*Manufacturer: \"Orvel Inc.\"");
+  writeFile(path("other-maker.ppd"), other);
+  writeFile(path("bad-line.script"), "window \"Print\"\nclick Fixt:1\nfly Fixt:1 away\n");
+  writeFile(path("missing-control.script"), "window \"Print\"\ntype Fixt:2 \"x\"\nclick Fixt:99\n");
+  writeFile(path("unused-dialog.script"), "window \"Print\"\nclick Fixt:3\nwindow \"Never Shown\"\nclick \"OK\"\n");
+  writeFile(path("garbage.plist"), "<plist><dict><key>");
+  fs::create_directory(path("Empty.plugin"));
+
+  std::vector<std::string> args;
+  for (std::string arg : GetParam().args) {
+    if (size_t p = arg.find('@'); p != std::string::npos) arg.replace(p, 1, dir_.string());
+    args.push_back(arg);
+  }
+  Result r = run(args);
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "") << "no ticket on a failure";
+  EXPECT_FALSE(fs::exists(path("out.plist")));
+  if (GetParam().lifecycleEnds) {
+    std::vector<std::string> calls = linesStartingWith(r.err, "SamplePDE: ");
+    ASSERT_GE(calls.size(), 2u) << r.err;
+    EXPECT_EQ(calls.back(), "Terminate");
+  }
+}
+
+const ExitCase kExitCases[] = {
+    {"Help", {"--help"}, 0, "usage: pde-host [options]", false},
+    {"UnknownArgument", {"--frobnicate"}, 1, "unknown argument: --frobnicate", false},
+    {"OptionWithoutValue", {"--ppd"}, 1, "--ppd needs a value", false},
+    {"PPDThatIsNotOne", {"--ppd", "@/not-a-ppd.ppd", "--out", "@/out.plist"}, 2,
+     "cannot read the PPD file: ", false},
+    {"MissingPPD", {"--ppd", "@/nowhere.ppd", "--out", "@/out.plist"}, 2, "nowhere.ppd: No such file", false},
+    {"UnreadableStartTicket", {"--ticket", "@/garbage.plist", "--out", "@/out.plist"}, 2,
+     "cannot start from the ticket: ", false},
+    {"MissingBundle", {"--bundle", "@/Nothing.plugin", "--out", "@/out.plist"}, 3,
+     "cannot load the bundle: no bundle folder at ", false},
+    {"FolderThatIsNoExtension", {"--bundle", "@/Empty.plugin", "--out", "@/out.plist"}, 3,
+     "has no factory for the print-dialog type BDB091F4-E57F-11D3-B5CC-0050E4603277", false},
+    {"BadScriptLine", {"--script", "@/bad-line.script", "--out", "@/out.plist"}, 4, "bad-line.script:3:", false},
+    {"StepNamingAMissingControl", {"--script", "@/missing-control.script", "--out", "@/out.plist"}, 4,
+     "the script failed; no ticket written", true},
+    {"StepsForAWindowThatNeverRan", {"--script", "@/unused-dialog.script", "--out", "@/out.plist"}, 4,
+     "Never Shown", true},
+    {"PrinterOfAnotherMaker", {"--ppd", "@/other-maker.ppd", "--out", "@/out.plist"}, 5,
+     "Initialize failed with status -9530", false},
+    {"TicketToAFolderThatIsNotThere", {"--out", "@/no/such/folder/out.plist"}, 6, "cannot write the ticket to ",
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdeHostExit, ::testing::ValuesIn(kExitCases),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+TEST_F(PdeHost, MissingControlMessageNamesTheStep) {
+  writeFile(path("missing.script"), "window \"Print\"\nclick Fixt:99\n");
+  Result r = run({"--script", path("missing.script")});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("Fixt:99"), std::string::npos) << r.err;
+  EXPECT_EQ(linesStartingWith(r.err, "SamplePDE: "),
+            (std::vector<std::string>{"Prologue", "Initialize", "Sync(1)", "Open", "Close", "Terminate"}));
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Print sessions and printers: session data by name, the tickets a session
+// holds as 32-bit handles, the current printer with its PPD and device URI.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cf.h"
+#include "platform/print.h"
+#include "support/cf_test_support.h"
+
+namespace {
+
+using testsupport::int32Of;
+using testsupport::utf8;
+
+// The ticket a session holds under a name, read the way the product reads
+// it: a signed 32-bit CFNumber.
+PMTicketRef sessionTicket(PMPrintSession session, CFStringRef name) {
+  CFTypeRef data = nullptr;
+  EXPECT_EQ(kPMNoError, PMSessionGetDataFromSession(session, name, &data));
+  if (!data || CFGetTypeID(data) != CFNumberGetTypeID()) return nullptr;
+  SInt32 handle = 0;
+  EXPECT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(data), kCFNumberSInt32Type, &handle));
+  return PlatformTicketFromHandle(handle);
+}
+
+class PrinterSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    baseline = PlatformLiveTicketCount();
+    ASSERT_EQ(kPMNoError, PlatformSessionCreateForPrinter(CFSTR("Orvel Cadrel"), "/tmp/some dir/printer.ppd",
+                                                          "ipp://printer.local:631/ipp/print", &session));
+  }
+  void TearDown() override {
+    if (session) PMRelease(session);
+    EXPECT_EQ(baseline, PlatformLiveTicketCount());
+  }
+  PMPrintSession session = nullptr;
+  CFIndex baseline = 0;
+};
+
+TEST_F(PrinterSession, HoldsTheThreeTicketsOfTheirTypesAsHandles) {
+  const struct {
+    CFStringRef name;
+    CFStringRef type;
+  } tickets[] = {{kPDE_PMPrintSettingsRef, kPMPrintSettingsTicket},
+                 {kPDE_PMPageFormatRef, kPMPageFormatTicket},
+                 {kPDE_PMPrinterInfoRef, kPMPrinterInfoTicket}};
+  for (const auto& t : tickets) {
+    SCOPED_TRACE(utf8(t.name));
+    PMTicketRef ticket = sessionTicket(session, t.name);
+    ASSERT_NE(nullptr, ticket);
+    CFStringRef type = nullptr;
+    ASSERT_EQ(kPMNoError, PMTicketGetType(ticket, &type));
+    EXPECT_TRUE(CFEqual(t.type, type)) << utf8(type);
+  }
+  CFMutableDictionaryRef ppd = nullptr;
+  EXPECT_EQ(kPMNoError, PMTicketGetPPDDict(sessionTicket(session, kPDE_PMPrintSettingsRef), 0, 0, &ppd));
+  EXPECT_NE(nullptr, ppd);
+}
+
+TEST_F(PrinterSession, PageFormatStartsAsPortraitLetter) {
+  PMTicketRef format = sessionTicket(session, kPDE_PMPageFormatRef);
+  SInt32 orientation = 0;
+  ASSERT_EQ(kPMNoError, PMTicketGetSInt32(format, 0, 0, kPMOrientationKey, &orientation));
+  EXPECT_EQ(kPMPortrait, orientation);
+  PMTicketRef paper = nullptr;
+  ASSERT_EQ(kPMNoError, PMTicketGetTicket(format, kPMPaperInfoTicket, 0, &paper));
+  CFStringRef name = nullptr;
+  ASSERT_EQ(kPMNoError, PMTicketGetCFString(paper, 0, 0, kPMPaperNameKey, &name));
+  EXPECT_EQ("na-letter", utf8(name));
+  PMRect r{};
+  ASSERT_EQ(kPMNoError, PMTicketGetPMRect(paper, 0, 0, kPMUnadjustedPaperRectKey, &r));
+  EXPECT_EQ(792, r.bottom - r.top);
+  EXPECT_EQ(612, r.right - r.left);
+}
+
+TEST_F(PrinterSession, TheCurrentPrinterHasItsNamePPDAndDeviceURI) {
+  PMPrinter printer = nullptr;
+  ASSERT_EQ(kPMNoError, PMSessionGetCurrentPrinter(session, &printer));
+  EXPECT_EQ("Orvel Cadrel", utf8(PMPrinterGetName(printer)));
+
+  CFURLRef ppd = nullptr;
+  ASSERT_EQ(kPMNoError, PMPrinterGetDescriptionURL(printer, CFSTR("PMPPDDescriptionType"), &ppd));
+  UInt8 path[1024];
+  ASSERT_TRUE(CFURLGetFileSystemRepresentation(ppd, true, path, sizeof path));
+  EXPECT_STREQ("/tmp/some dir/printer.ppd", reinterpret_cast<char*>(path));
+  // Borrowed: the printer keeps it.
+  EXPECT_EQ(ppd, [&] {
+    CFURLRef again = nullptr;
+    PMPrinterGetDescriptionURL(printer, kPMPPDDescriptionType, &again);
+    return again;
+  }());
+  CFURLRef other = nullptr;
+  EXPECT_EQ(kPMInvalidParameter, PMPrinterGetDescriptionURL(printer, CFSTR("PMOtherType"), &other));
+  EXPECT_EQ(nullptr, other);
+
+  CFURLRef device = nullptr;
+  ASSERT_EQ(kPMNoError, PMPrinterGetDeviceURI(printer, &device));
+  EXPECT_EQ("ipp://printer.local:631/ipp/print", utf8(CFURLGetString(device)));
+}
+
+TEST_F(PrinterSession, DataByNameIsKeptReplacedAndRemoved) {
+  CFTypeRef data = CFSTR("untouched");
+  ASSERT_EQ(kPMNoError, PMSessionGetDataFromSession(session, CFSTR("nothing here"), &data));
+  EXPECT_EQ(nullptr, data);
+
+  CFMutableDictionaryRef dict =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  ASSERT_EQ(kPMNoError, PMSessionSetDataInSession(session, CFSTR("mine"), dict));
+  CFRelease(dict);  // the session keeps its own reference
+  ASSERT_EQ(kPMNoError, PMSessionGetDataFromSession(session, CFSTR("mine"), &data));
+  EXPECT_EQ(dict, data);
+  EXPECT_EQ(1, CFGetRetainCount(data));
+
+  cf::Ref<> seven = cf::Ref<>::adopt(testsupport::number(7));
+  ASSERT_EQ(kPMNoError, PMSessionSetDataInSession(session, CFSTR("mine"), seven.get()));
+  ASSERT_EQ(kPMNoError, PMSessionGetDataFromSession(session, CFSTR("mine"), &data));
+  EXPECT_EQ(7, int32Of(data));
+  ASSERT_EQ(kPMNoError, PMSessionSetDataInSession(session, CFSTR("mine"), nullptr));
+  ASSERT_EQ(kPMNoError, PMSessionGetDataFromSession(session, CFSTR("mine"), &data));
+  EXPECT_EQ(nullptr, data);
+}
+
+TEST(PrintSession, WithoutPrinterOrPPDTheCallsSaySo) {
+  PMPrintSession session = nullptr;
+  ASSERT_EQ(kPMNoError, PMCreateSession(&session));
+  PMPrinter printer = nullptr;
+  EXPECT_EQ(kPMNoDefaultPrinter, PMSessionGetCurrentPrinter(session, &printer));
+  EXPECT_EQ(nullptr, printer);
+  EXPECT_NE(nullptr, sessionTicket(session, kPDE_PMPrintSettingsRef));
+  PMRelease(session);
+
+  ASSERT_EQ(kPMNoError, PlatformSessionCreateForPrinter(CFSTR("Bare"), nullptr, nullptr, &session));
+  ASSERT_EQ(kPMNoError, PMSessionGetCurrentPrinter(session, &printer));
+  CFURLRef url = nullptr;
+  EXPECT_EQ(kPMKeyNotFound, PMPrinterGetDescriptionURL(printer, kPMPPDDescriptionType, &url));
+  EXPECT_EQ(kPMKeyNotFound, PMPrinterGetDeviceURI(printer, &url));
+  EXPECT_EQ(nullptr, url);
+  PMRelease(session);
+}
+
+TEST(PrintSession, RefusesWhatIsNoSessionOrPrinter) {
+  CFTypeRef data = nullptr;
+  PMPrinter printer = nullptr;
+  EXPECT_EQ(kPMInvalidPrintSession, PMSessionGetDataFromSession(nullptr, CFSTR("x"), &data));
+  EXPECT_EQ(kPMInvalidPrintSession,
+            PMSessionGetDataFromSession(reinterpret_cast<PMPrintSession>(const_cast<__CFString*>(CFSTR("x"))),
+                                        CFSTR("x"), &data));
+  EXPECT_EQ(kPMInvalidPrintSession, PMSessionGetCurrentPrinter(nullptr, &printer));
+  EXPECT_EQ(nullptr, PMPrinterGetName(nullptr));
+  EXPECT_EQ(kPMInvalidParameter, PMRelease(CFSTR("not a print object")));
+  EXPECT_EQ(kPMInvalidParameter, PlatformSessionCreateForPrinter(nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(PrintSession, ReleasingTheSessionReleasesItsTickets) {
+  const CFIndex before = PlatformLiveTicketCount();
+  PMPrintSession session = nullptr;
+  ASSERT_EQ(kPMNoError, PlatformSessionCreateForPrinter(CFSTR("P"), nullptr, nullptr, &session));
+  PMTicketRef settings = sessionTicket(session, kPDE_PMPrintSettingsRef);
+  EXPECT_GT(PlatformLiveTicketCount(), before);
+  PMRelease(session);
+  EXPECT_EQ(before, PlatformLiveTicketCount());
+  SInt32 v = 0;
+  EXPECT_EQ(kPMInvalidTicket, PMTicketGetSInt32(settings, 0, 0, kPMDuplexingKey, &v));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The dynamic store through a replaced provider of system facts, the keys
+// it builds, and the real provider answering on this machine.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/cf.h"
+#include "platform/system.h"
+#include "platform/system/Provider.h"
+#include "support/cf_test_support.h"
+
+namespace {
+
+using platform_system::ConsoleUser;
+using platform_system::FactsProvider;
+using testsupport::utf8;
+
+class FakeFacts final : public FactsProvider {
+ public:
+  std::optional<ConsoleUser> user;
+  std::optional<std::string> computer;
+  std::optional<std::string> primary;
+  std::map<std::string, std::vector<std::string>> interfaces;
+
+  std::optional<ConsoleUser> consoleUser() override { return user; }
+  std::optional<std::string> computerName() override { return computer; }
+  std::optional<std::string> primaryInterface() override { return primary; }
+  std::optional<std::vector<std::string>> ipv4Addresses(const std::string& name) override {
+    auto it = interfaces.find(name);
+    if (it == interfaces.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+class DynamicStore : public testing::Test {
+ protected:
+  void SetUp() override {
+    facts = std::make_shared<FakeFacts>();
+    platform_system::setFactsProvider(facts);
+    store = SCDynamicStoreCreate(nullptr, CFSTR("VPDE"), nullptr, nullptr);
+    ASSERT_NE(nullptr, store);
+  }
+  void TearDown() override {
+    CFRelease(store);
+    platform_system::setFactsProvider(nullptr);
+  }
+
+  // The first address of the primary interface, found the way the product
+  // finds it; "" when any step has nothing.
+  std::string primaryAddress() {
+    cf::Ref<> globalKey = cf::Ref<>::adopt(
+        SCDynamicStoreKeyCreateNetworkGlobalEntity(nullptr, kSCDynamicStoreDomainState, kSCEntNetIPv4));
+    cf::Ref<> global = cf::Ref<>::adopt(SCDynamicStoreCopyValue(store, static_cast<CFStringRef>(globalKey.get())));
+    if (!global) return "";
+    auto name = static_cast<CFStringRef>(
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(global.get()), kSCDynamicStorePropNetPrimaryInterface));
+    if (!name) return "";
+    cf::Ref<> key = cf::Ref<>::adopt(
+        SCDynamicStoreKeyCreateNetworkInterfaceEntity(nullptr, kSCDynamicStoreDomainState, name, kSCEntNetIPv4));
+    cf::Ref<> entity = cf::Ref<>::adopt(SCDynamicStoreCopyValue(store, static_cast<CFStringRef>(key.get())));
+    if (!entity) return "";
+    auto addresses =
+        static_cast<CFArrayRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(entity.get()), kSCPropNetIPv4Addresses));
+    if (!addresses || CFArrayGetCount(addresses) == 0) return "";
+    return utf8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(addresses, 0)));
+  }
+
+  std::shared_ptr<FakeFacts> facts;
+  SCDynamicStoreRef store = nullptr;
+};
+
+TEST_F(DynamicStore, KeysHaveTheStoreLayout) {
+  cf::Ref<> global = cf::Ref<>::adopt(
+      SCDynamicStoreKeyCreateNetworkGlobalEntity(nullptr, kSCDynamicStoreDomainState, kSCEntNetIPv4));
+  EXPECT_EQ("State:/Network/Global/IPv4", utf8(static_cast<CFStringRef>(global.get())));
+  cf::Ref<> iface = cf::Ref<>::adopt(SCDynamicStoreKeyCreateNetworkInterfaceEntity(
+      nullptr, kSCDynamicStoreDomainState, CFSTR("eth0"), kSCEntNetIPv4));
+  EXPECT_EQ("State:/Network/Interface/eth0/IPv4", utf8(static_cast<CFStringRef>(iface.get())));
+}
+
+TEST_F(DynamicStore, ConsoleUserAndComputerNameComeFromTheProvider) {
+  facts->user = ConsoleUser{"jdoe", 501, 20};
+  facts->computer = std::string("R\xC3\xA9seau-Mac");
+  uid_t uid = 0;
+  gid_t gid = 0;
+  cf::Ref<> user = cf::Ref<>::adopt(SCDynamicStoreCopyConsoleUser(store, &uid, &gid));
+  EXPECT_EQ("jdoe", utf8(static_cast<CFStringRef>(user.get())));
+  EXPECT_EQ(501u, uid);
+  EXPECT_EQ(20u, gid);
+  CFStringEncoding encoding = 0;
+  cf::Ref<> name = cf::Ref<>::adopt(SCDynamicStoreCopyComputerName(nullptr, &encoding));
+  EXPECT_EQ("R\xC3\xA9seau-Mac", utf8(static_cast<CFStringRef>(name.get())));
+  EXPECT_EQ(kCFStringEncodingUTF8, encoding);
+
+  facts->user.reset();
+  facts->computer.reset();
+  uid = 7;
+  EXPECT_EQ(nullptr, SCDynamicStoreCopyConsoleUser(store, &uid, nullptr));
+  EXPECT_EQ(7u, uid);
+  EXPECT_EQ(nullptr, SCDynamicStoreCopyComputerName(store, nullptr));
+}
+
+TEST_F(DynamicStore, PrimaryAddressOnlyWhenEveryStepHasIt) {
+  EXPECT_EQ("", primaryAddress()) << "no default route";
+  facts->primary = "eth0";
+  EXPECT_EQ("", primaryAddress()) << "the interface does not exist";
+  facts->interfaces["eth0"] = {};
+  EXPECT_EQ("", primaryAddress()) << "no address";
+  cf::Ref<> key = cf::Ref<>::adopt(SCDynamicStoreKeyCreateNetworkInterfaceEntity(
+      nullptr, kSCDynamicStoreDomainState, CFSTR("eth0"), kSCEntNetIPv4));
+  cf::Ref<> empty = cf::Ref<>::adopt(SCDynamicStoreCopyValue(store, static_cast<CFStringRef>(key.get())));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(0, CFArrayGetCount(static_cast<CFArrayRef>(
+                   CFDictionaryGetValue(static_cast<CFDictionaryRef>(empty.get()), kSCPropNetIPv4Addresses))));
+  facts->interfaces["eth0"] = {"192.168.1.20", "10.0.0.5"};
+  EXPECT_EQ("192.168.1.20", primaryAddress());
+}
+
+TEST_F(DynamicStore, OtherKeysAndBadArgumentsAnswerNothing) {
+  facts->primary = "eth0";
+  facts->interfaces["eth0"] = {"1.2.3.4"};
+  for (CFStringRef key : {CFSTR("State:/Network/Global/IPv6"), CFSTR("State:/Network/Interface//IPv4"),
+                          CFSTR("State:/Network/Interface/a/b/IPv4"), CFSTR("Setup:/Network/Global/IPv4"),
+                          CFSTR("")}) {
+    EXPECT_EQ(nullptr, SCDynamicStoreCopyValue(store, key)) << utf8(key);
+  }
+  EXPECT_EQ(nullptr, SCDynamicStoreCopyValue(store, nullptr));
+  EXPECT_EQ(nullptr, SCDynamicStoreCreate(nullptr, nullptr, nullptr, nullptr));
+  SCDynamicStoreContext context{};
+  EXPECT_EQ(nullptr, SCDynamicStoreCreate(nullptr, CFSTR("x"), nullptr, &context));
+}
+
+// The real provider on this machine: whatever it has, it answers without
+// failing, and what it answers is well formed.
+TEST(RealDynamicStore, AnswersWithoutFailing) {
+  platform_system::setFactsProvider(nullptr);
+  SCDynamicStoreRef store = SCDynamicStoreCreate(nullptr, CFSTR("VPDE"), nullptr, nullptr);
+  ASSERT_NE(nullptr, store);
+  uid_t uid = 12345;
+  cf::Ref<> user = cf::Ref<>::adopt(SCDynamicStoreCopyConsoleUser(store, &uid, nullptr));
+  if (user) {
+    EXPECT_GT(CFStringGetLength(static_cast<CFStringRef>(user.get())), 0);
+    EXPECT_EQ(::geteuid(), uid);
+  }
+  cf::Ref<> name = cf::Ref<>::adopt(SCDynamicStoreCopyComputerName(store, nullptr));
+  if (name) {
+    EXPECT_GT(CFStringGetLength(static_cast<CFStringRef>(name.get())), 0);
+  }
+  cf::Ref<> global = cf::Ref<>::adopt(SCDynamicStoreCopyValue(store, CFSTR("State:/Network/Global/IPv4")));
+  if (global) {
+    CFTypeRef primary =
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(global.get()), kSCDynamicStorePropNetPrimaryInterface);
+    ASSERT_NE(nullptr, primary);
+    EXPECT_EQ(CFStringGetTypeID(), CFGetTypeID(primary));
+  }
+  auto real = platform_system::makeRealFactsProvider();
+  EXPECT_EQ(std::nullopt, real->ipv4Addresses("no-such-interface-x"));
+  CFRelease(store);
+}
+
+}  // namespace
