@@ -24,7 +24,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <limits>
 #include <memory>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -402,6 +404,9 @@ void invalidateTimer(__CFRunLoopTimer* timer) {
   // released goes after the lock; hold keeps the timer itself alive.
 }
 
+// The date of a one-shot timer while its callout runs: never due.
+constexpr CFAbsoluteTime kFiringOneShot = std::numeric_limits<CFAbsoluteTime>::max();
+
 // Fires the timers of mode that are due, earliest first.
 void fireTimers(__CFRunLoop* rl, const std::string& key) {
   Core& core = *rl->core;
@@ -430,17 +435,22 @@ void fireTimers(__CFRunLoop* rl, const std::string& key) {
     CFAbsoluteTime date = t->fireDate;
     if (!t->valid || !(date <= now)) continue;
     unsigned changes = t->dateChanges;
-    t->callout(t, t->context.info);
-    if (!t->valid || t->dateChanges != changes) continue;  // invalidated, or given a new date by its callout
-    if (t->interval > 0) {
+    // The next date is set before the callout, so that a run of the loop
+    // nested inside the callout (a modal dialog opened by a timer) does not
+    // fire the same timer again. A one-shot timer waits at the end of time
+    // until its callout returns, then goes.
+    bool repeating = t->interval > 0;
+    if (repeating) {
       CFAbsoluteTime next = date + t->interval;
-      CFAbsoluteTime after = nowAbsolute();
-      if (next <= after) next += std::ceil((after - next) / t->interval + 1e-9) * t->interval;
-      if (next <= after) next = after + t->interval;
+      if (next <= now) next += std::ceil((now - next) / t->interval + 1e-9) * t->interval;
+      if (next <= now) next = now + t->interval;
       t->fireDate = next;
     } else {
-      invalidateTimer(t);
+      t->fireDate = kFiringOneShot;
     }
+    t->callout(t, t->context.info);
+    if (!t->valid || t->dateChanges != changes) continue;  // invalidated, or given a new date by its callout
+    if (!repeating) invalidateTimer(t);
   }
 }
 
@@ -889,7 +899,7 @@ CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode) 
   bool found = false;
   for (const auto& t : m->timers) {
     CFAbsoluteTime date = t.get()->fireDate;
-    if (!t.get()->valid || std::isnan(date)) continue;
+    if (!t.get()->valid || std::isnan(date) || date == kFiringOneShot) continue;
     if (!found || date < next) next = date;
     found = true;
   }

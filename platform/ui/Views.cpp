@@ -1190,34 +1190,38 @@ ControlActionUPP GetControlAction(ControlRef theControl) {
 
 // ---- Values ----------------------------------------------------------------
 
-void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
-  if (OpaqueControlRef* v = asView(theControl)) v->setValue(newValue);
+}  // extern "C"
+
+// The value, minimum, maximum and view size through one setter and field
+// each.
+static OSStatus setNumber(ControlRef c, void (OpaqueControlRef::*setter)(SInt32), SInt32 v) {
+  OpaqueControlRef* view = asView(c);
+  if (!view) return controlHandleInvalidErr;
+  (view->*setter)(v);
+  return noErr;
 }
 
-SInt32 GetControl32BitValue(ControlRef theControl) {
-  OpaqueControlRef* v = asView(theControl);
-  return v ? v->value : 0;
-}
-
-void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
-  if (OpaqueControlRef* v = asView(theControl)) v->setMinimum(newMinimum);
-}
-
-SInt32 GetControl32BitMinimum(ControlRef theControl) {
-  OpaqueControlRef* v = asView(theControl);
-  return v ? v->minimum : 0;
-}
-
-void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
-  if (OpaqueControlRef* v = asView(theControl)) v->setMaximum(newMaximum);
-}
-
-SInt32 GetControl32BitMaximum(ControlRef theControl) {
-  OpaqueControlRef* v = asView(theControl);
-  return v ? v->maximum : 0;
+static SInt32 getNumber(ControlRef c, SInt32 OpaqueControlRef::*field) {
+  OpaqueControlRef* view = asView(c);
+  return view ? view->*field : 0;
 }
 
 static SInt16 clip16(SInt32 v) { return static_cast<SInt16>(std::clamp<SInt32>(v, INT16_MIN, INT16_MAX)); }
+
+extern "C" {
+
+void SetControl32BitValue(ControlRef theControl, SInt32 newValue) {
+  setNumber(theControl, &OpaqueControlRef::setValue, newValue);
+}
+void SetControl32BitMinimum(ControlRef theControl, SInt32 newMinimum) {
+  setNumber(theControl, &OpaqueControlRef::setMinimum, newMinimum);
+}
+void SetControl32BitMaximum(ControlRef theControl, SInt32 newMaximum) {
+  setNumber(theControl, &OpaqueControlRef::setMaximum, newMaximum);
+}
+SInt32 GetControl32BitValue(ControlRef theControl) { return getNumber(theControl, &OpaqueControlRef::value); }
+SInt32 GetControl32BitMinimum(ControlRef theControl) { return getNumber(theControl, &OpaqueControlRef::minimum); }
+SInt32 GetControl32BitMaximum(ControlRef theControl) { return getNumber(theControl, &OpaqueControlRef::maximum); }
 
 void SetControlValue(ControlRef theControl, SInt16 newValue) { SetControl32BitValue(theControl, newValue); }
 SInt16 GetControlValue(ControlRef theControl) { return clip16(GetControl32BitValue(theControl)); }
@@ -1229,37 +1233,19 @@ SInt16 GetControlMaximum(ControlRef theControl) { return clip16(GetControl32BitM
 void SetControlViewSize(ControlRef theControl, SInt32 newViewSize) {
   if (OpaqueControlRef* v = asView(theControl)) v->viewSize = newViewSize;
 }
-
-SInt32 GetControlViewSize(ControlRef theControl) {
-  OpaqueControlRef* v = asView(theControl);
-  return v ? v->viewSize : 0;
-}
+SInt32 GetControlViewSize(ControlRef theControl) { return getNumber(theControl, &OpaqueControlRef::viewSize); }
 
 SInt32 HIViewGetValue(HIViewRef inView) { return GetControl32BitValue(inView); }
-
-OSStatus HIViewSetValue(HIViewRef inView, SInt32 inValue) {
-  OpaqueControlRef* v = asView(inView);
-  if (!v) return controlHandleInvalidErr;
-  v->setValue(inValue);
-  return noErr;
-}
-
 SInt32 HIViewGetMinimum(HIViewRef inView) { return GetControl32BitMinimum(inView); }
-
-OSStatus HIViewSetMinimum(HIViewRef inView, SInt32 inMinimum) {
-  OpaqueControlRef* v = asView(inView);
-  if (!v) return controlHandleInvalidErr;
-  v->setMinimum(inMinimum);
-  return noErr;
-}
-
 SInt32 HIViewGetMaximum(HIViewRef inView) { return GetControl32BitMaximum(inView); }
-
+OSStatus HIViewSetValue(HIViewRef inView, SInt32 inValue) {
+  return setNumber(inView, &OpaqueControlRef::setValue, inValue);
+}
+OSStatus HIViewSetMinimum(HIViewRef inView, SInt32 inMinimum) {
+  return setNumber(inView, &OpaqueControlRef::setMinimum, inMinimum);
+}
 OSStatus HIViewSetMaximum(HIViewRef inView, SInt32 inMaximum) {
-  OpaqueControlRef* v = asView(inView);
-  if (!v) return controlHandleInvalidErr;
-  v->setMaximum(inMaximum);
-  return noErr;
+  return setNumber(inView, &OpaqueControlRef::setMaximum, inMaximum);
 }
 
 // ---- Titles and text -------------------------------------------------------

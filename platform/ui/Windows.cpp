@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/graphics/GraphicsImpl.h"
 #include "platform/ui/ViewImpl.h"
 #include "platform/ui/WindowImpl.h"
 
@@ -296,6 +297,9 @@ void DisposeWindow(WindowRef inWindow) {
   ui::forEachView(w->rootView.get(), [](OpaqueControlRef* v) { v->retireTarget(); });
   w->retireTarget();
   ui::popModal(w);
+  // The port's pixels go with the window, so a later window at the same
+  // address starts blank.
+  graphics::forgetPort(GetWindowPort(inWindow));
   auto& list = ui::windowList();
   auto it = std::find_if(list.begin(), list.end(), [w](const auto& p) { return p.get() == w; });
   std::unique_ptr<OpaqueWindowPtr> owned;

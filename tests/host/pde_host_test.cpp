@@ -20,6 +20,7 @@
 
 #include "platform/cf.h"
 #include "platform/print.h"
+#include "host/temp_dir.h"
 #include "support/cf_test_support.h"
 
 extern char** environ;
@@ -73,17 +74,8 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
   return lines;
 }
 
-class PdeHost : public ::testing::Test {
+class PdeHost : public hosttest::TempDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pde-host-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path path(const std::string& name) const { return dir_ / name; }
-
   // Runs pde-host with the arguments in the temporary directory (also its
   // HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT); kills it after 60 s.
   Result run(const std::vector<std::string>& args) {
@@ -140,8 +132,6 @@ class PdeHost : public ::testing::Test {
     }
     return static_cast<CFDictionaryRef>(plist);
   }
-
-  fs::path dir_;
 };
 
 // ---- A whole session ---------------------------------------------------------------

@@ -349,6 +349,28 @@ TEST(RunLoopTimers, OneShotTimerGivenANewDateByItsCalloutFiresAgain) {
   CFRelease(timer);
 }
 
+TEST(RunLoopTimers, TimersAreNotFiredAgainByARunNestedInTheirCallout) {
+  // A modal dialog opened from a timer runs the loop inside the callout.
+  TimerLog once, repeating;
+  CFRunLoopRef rl = CFRunLoopGetCurrent();
+  CFRunLoopTimerRef oneShot = makeTimer(once, CFAbsoluteTimeGetCurrent() - 1.0, 0);
+  CFRunLoopTimerRef every = makeTimer(repeating, CFAbsoluteTimeGetCurrent() - 1.0, 3600.0);
+  SInt32 nested = -1;
+  once.onFire = [&](CFRunLoopTimerRef) { nested = CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false); };
+  repeating.onFire = [&](CFRunLoopTimerRef) { CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.05, false); };
+  CFRunLoopAddTimer(rl, oneShot, kCFRunLoopDefaultMode);
+  CFRunLoopAddTimer(rl, every, kCFRunLoopDefaultMode);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false);
+  EXPECT_EQ(once.fireDates.size(), 1u);
+  EXPECT_EQ(repeating.fireDates.size(), 1u);
+  EXPECT_EQ(nested, kCFRunLoopRunTimedOut);
+  EXPECT_FALSE(CFRunLoopTimerIsValid(oneShot));
+  EXPECT_TRUE(CFRunLoopTimerIsValid(every));
+  CFRunLoopTimerInvalidate(every);
+  CFRelease(oneShot);
+  CFRelease(every);
+}
+
 TEST(RunLoopTimers, DueTimersFireEarliestFirstThenByOrder) {
   const CFAbsoluteTime now = CFAbsoluteTimeGetCurrent();
   std::vector<int> fired;
