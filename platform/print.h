@@ -267,6 +267,7 @@ OSStatus PMTicketGetPPDDict(PMTicketRef ticket, UInt32 nodeIndex1, UInt32 nodeIn
 // print/TicketXML.cpp): its type, every item with its value, client
 // identifier and lock flag, its sub-tickets and PPD dictionary. Reading
 // malformed or foreign data answers kPMReadFailed and makes no ticket.
+// Dates keep whole seconds (the precision of the XML form).
 OSStatus PMTicketToXML(PMTicketRef ticket, CFDataRef* xmlData);
 OSStatus PMXMLToTicket(CFAllocatorRef allocator, CFDataRef xmlData, PMTicketRef* ticket);
 // The same through a file; the write is atomic (temporary file, flush,

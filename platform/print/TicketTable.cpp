@@ -43,17 +43,27 @@ void releaseHandle(SInt32 handle) {
 
 bool topLevel(UInt32 nodeIndex1, UInt32 nodeIndex2) { return nodeIndex1 == kPMTopLevel && nodeIndex2 == kPMTopLevel; }
 
-// Looks up the item of a typed read: status and the borrowed value.
-OSStatus findValue(PMTicketRef ref, UInt32 nodeIndex1, UInt32 nodeIndex2, CFStringRef key, CFTypeRef* value) {
-  if (!topLevel(nodeIndex1, nodeIndex2)) return kPMInvalidParameter;
+// Looks up an item; the caller holds the table's mutex.
+OSStatus findItem(PMTicketRef ref, CFStringRef key, Ticket** ticket, std::map<std::string, Item>::iterator* item) {
   if (!isString(key)) return kPMInvalidKey;
-  Lock lock(tableMutex());
   Ticket* t = find(ref);
   if (!t) return kPMInvalidTicket;
   auto it = t->items.find(cf::stringToUTF8(key));
   if (it == t->items.end()) return kPMKeyNotFound;
-  *value = it->second.value.get();
+  *ticket = t;
+  *item = it;
   return kPMNoError;
+}
+
+// Looks up the item of a typed read: status and the borrowed value.
+OSStatus findValue(PMTicketRef ref, UInt32 nodeIndex1, UInt32 nodeIndex2, CFStringRef key, CFTypeRef* value) {
+  if (!topLevel(nodeIndex1, nodeIndex2)) return kPMInvalidParameter;
+  Lock lock(tableMutex());
+  Ticket* t = nullptr;
+  std::map<std::string, Item>::iterator it;
+  OSStatus status = findItem(ref, key, &t, &it);
+  if (status == kPMNoError) *value = it->second.value.get();
+  return status;
 }
 
 // A typed read: the item must have the given CF type.
@@ -326,12 +336,11 @@ OSStatus PMTicketSetPMRect(PMTicketRef ticket, CFStringRef clientID, CFStringRef
 }
 
 OSStatus PMTicketReleaseItem(PMTicketRef ticket, CFStringRef key) {
-  if (!print::isString(key)) return kPMInvalidKey;
   Lock lock(print::tableMutex());
-  Ticket* t = print::find(ticket);
-  if (!t) return kPMInvalidTicket;
-  auto it = t->items.find(cf::stringToUTF8(key));
-  if (it == t->items.end()) return kPMKeyNotFound;
+  Ticket* t = nullptr;
+  std::map<std::string, print::Item>::iterator it;
+  OSStatus status = print::findItem(ticket, key, &t, &it);
+  if (status != kPMNoError) return status;
   if (it->second.locked) return kPMItemIsLocked;
   t->items.erase(it);
   return kPMNoError;
@@ -339,26 +348,22 @@ OSStatus PMTicketReleaseItem(PMTicketRef ticket, CFStringRef key) {
 
 OSStatus PMTicketGetClientID(PMTicketRef ticket, CFStringRef key, CFStringRef* clientID) {
   if (!clientID) return kPMInvalidParameter;
-  if (!print::isString(key)) return kPMInvalidKey;
   Lock lock(print::tableMutex());
-  Ticket* t = print::find(ticket);
-  if (!t) return kPMInvalidTicket;
-  auto it = t->items.find(cf::stringToUTF8(key));
-  if (it == t->items.end()) return kPMKeyNotFound;
-  *clientID = static_cast<CFStringRef>(it->second.client.get());
-  return kPMNoError;
+  Ticket* t = nullptr;
+  std::map<std::string, print::Item>::iterator it;
+  OSStatus status = print::findItem(ticket, key, &t, &it);
+  if (status == kPMNoError) *clientID = static_cast<CFStringRef>(it->second.client.get());
+  return status;
 }
 
 OSStatus PMTicketGetLockedState(PMTicketRef ticket, CFStringRef key, Boolean* locked) {
   if (!locked) return kPMInvalidParameter;
-  if (!print::isString(key)) return kPMInvalidKey;
   Lock lock(print::tableMutex());
-  Ticket* t = print::find(ticket);
-  if (!t) return kPMInvalidTicket;
-  auto it = t->items.find(cf::stringToUTF8(key));
-  if (it == t->items.end()) return kPMKeyNotFound;
-  *locked = it->second.locked;
-  return kPMNoError;
+  Ticket* t = nullptr;
+  std::map<std::string, print::Item>::iterator it;
+  OSStatus status = print::findItem(ticket, key, &t, &it);
+  if (status == kPMNoError) *locked = it->second.locked;
+  return status;
 }
 
 OSStatus PMTicketGetItemCount(PMTicketRef ticket, CFIndex* count) {

@@ -108,7 +108,9 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     currentRobot = this;
     previousObserver = ui::automation::modalObserver();
     ui::automation::setModalObserver(this);
+    PlatformGetUserNotificationResponder(&previousResponder, &previousResponderRefcon);
     PlatformSetUserNotificationResponder(&Impl::respondTrampoline, this);
+    previousFailureHandler = ui::automation::failureHandler();
     if (mode == FailureMode::Record) installFailureHandler();
   }
 
@@ -117,19 +119,11 @@ struct Robot::Impl final : ui::automation::ModalObserver {
   }
 
   void uninstall() {
+    // Whatever was in force before this robot comes back: an outer robot's
+    // hooks, or those somebody else installed.
     ui::automation::setModalObserver(previousObserver);
-    if (previous) {
-      PlatformSetUserNotificationResponder(&Impl::respondTrampoline, previous);
-    } else {
-      PlatformSetUserNotificationResponder(nullptr, nullptr);
-    }
-    if (mode == FailureMode::Record) {
-      if (previous && previous->mode == FailureMode::Record) {
-        previous->installFailureHandler();
-      } else {
-        ui::automation::setFailureHandler({});
-      }
-    }
+    PlatformSetUserNotificationResponder(previousResponder, previousResponderRefcon);
+    ui::automation::setFailureHandler(previousFailureHandler);
     currentRobot = previous;
   }
 
@@ -555,6 +549,9 @@ struct Robot::Impl final : ui::automation::ModalObserver {
   const std::thread::id mainThread = std::this_thread::get_id();
   Impl* previous = nullptr;
   ui::automation::ModalObserver* previousObserver = nullptr;
+  PlatformUserNotificationResponder previousResponder = nullptr;
+  void* previousResponderRefcon = nullptr;
+  std::function<void(const std::string&)> previousFailureHandler;
 
   std::deque<Queued> queued;
   std::vector<Answerer> answerers;

@@ -109,6 +109,8 @@ void fail(const std::string& message) {
 
 void setFailureHandler(std::function<void(const std::string&)> handler) { theFailureHandler() = std::move(handler); }
 
+std::function<void(const std::string&)> failureHandler() { return theFailureHandler(); }
+
 OSStatus click(ControlRef control, ControlPartCode part) {
   OpaqueControlRef* v = asView(control);
   OSStatus st = reachable(v, "click");

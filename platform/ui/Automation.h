@@ -42,6 +42,9 @@ double idleGracePeriod();
 void fail(const std::string& message);
 // An empty function restores the default.
 void setFailureHandler(std::function<void(const std::string&)> handler);
+// The handler in force (empty for the default), so that whoever replaces it
+// for a while can put it back.
+std::function<void(const std::string&)> failureHandler();
 
 // Clicks a control: as HIViewSimulateClick. Controls of a window that is
 // blocked by another window's app-modal loop cannot be clicked

@@ -641,6 +641,28 @@ TEST(RobotHooks, RestoresThePreviousModalObserver) {
   ui::automation::setModalObserver(nullptr);
 }
 
+CFOptionFlags answerOther(const PlatformUserNotification*, void* refcon) {
+  ++*static_cast<int*>(refcon);
+  return kCFUserNotificationOtherResponse;
+}
+
+TEST(RobotHooks, GivesBackAResponderAndFailureHandlerSomebodyElseInstalled) {
+  int answered = 0;
+  std::vector<std::string> failures;
+  PlatformSetUserNotificationResponder(&answerOther, &answered);
+  ui::automation::setFailureHandler([&](const std::string& m) { failures.push_back(m); });
+  { Robot bot(FailureMode::Record); }
+  CFOptionFlags response = 99;
+  CFUserNotificationDisplayAlert(0, 0, nullptr, nullptr, nullptr, CFSTR("Theirs"), nullptr, nullptr, nullptr,
+                                 nullptr, &response);
+  EXPECT_EQ(response, static_cast<CFOptionFlags>(kCFUserNotificationOtherResponse));
+  EXPECT_EQ(answered, 1);
+  ui::automation::fail("still theirs");
+  EXPECT_EQ(failures, std::vector<std::string>{"still theirs"});
+  PlatformSetUserNotificationResponder(nullptr, nullptr);
+  ui::automation::setFailureHandler({});
+}
+
 CFOptionFlags showAlert() {
   CFOptionFlags response = 99;
   CFUserNotificationDisplayAlert(0, 0, nullptr, nullptr, nullptr, CFSTR("Replace?"), CFSTR("It exists."),
