@@ -67,7 +67,7 @@ enum { kPMPortrait = 1, kPMLandscape = 2, kPMReversePortrait = 3, kPMReverseLand
 // Node index and level of the ticket calls: only the top level exists here;
 // any other index or level answers kPMInvalidParameter.
 enum { kPMTopLevel = 0 };
-enum { kPMUnlocked = false, kPMLocked = true };
+enum { kPMUnlocked = 0, kPMLocked = 1 };
 
 // Status codes.
 enum {

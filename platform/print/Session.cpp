@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -22,33 +24,69 @@ CFTypeID printerTypeID() {
   return id;
 }
 
+// Every live session and printer, so that a stray pointer (a ticket handle
+// passed as a session, say) is refused instead of being read.
+//
+// Process-wide state owned here: this set and its mutex.
+struct LiveObjects {
+  std::mutex mutex;
+  std::unordered_set<const void*> objects;
+};
+
+LiveObjects& live() {
+  static LiveObjects l;
+  return l;
+}
+
+// Registers the object for its lifetime.
+struct Registered {
+  explicit Registered(const void* self) : self(self) {
+    std::lock_guard<std::mutex> lock(live().mutex);
+    live().objects.insert(self);
+  }
+  ~Registered() {
+    std::lock_guard<std::mutex> lock(live().mutex);
+    live().objects.erase(self);
+  }
+  Registered(const Registered&) = delete;
+  Registered& operator=(const Registered&) = delete;
+  const void* self;
+};
+
+bool isLive(CFTypeRef object, CFTypeID type) {
+  std::lock_guard<std::mutex> lock(live().mutex);
+  return object && live().objects.count(object) && cf::isType(object, type);
+}
+
 }  // namespace
 
 struct OpaquePMPrinter final : cf::Object {
-  OpaquePMPrinter() : cf::Object(printerTypeID()) {}
+  OpaquePMPrinter() : cf::Object(printerTypeID()), registered(this) {}
   std::string describe() const override { return "<PMPrinter " + cf::stringToUTF8(static_cast<CFStringRef>(name.get())) + ">"; }
   cf::Ref<> name;       // CFString
   cf::Ref<> ppdURL;     // CFURL or empty
   cf::Ref<> deviceURI;  // CFURL or empty
+  Registered registered;
 };
 
 struct OpaquePMPrintSession final : cf::Object {
-  OpaquePMPrintSession() : cf::Object(sessionTypeID()) {}
+  OpaquePMPrintSession() : cf::Object(sessionTypeID()), registered(this) {}
   ~OpaquePMPrintSession() override {
     for (PMTicketRef t : tickets) PMTicketRelease(t);
   }
   std::map<std::string, cf::Ref<>> data;  // name -> value
   cf::Ref<> printer;                      // OpaquePMPrinter or empty
   std::vector<PMTicketRef> tickets;       // owned by the session
+  Registered registered;
 };
 
 namespace {
 
-OpaquePMPrintSession* asSession(PMPrintSession s) {
-  return cf::isType(s, sessionTypeID()) ? s : nullptr;
-}
+OpaquePMPrintSession* asSession(PMPrintSession s) { return isLive(s, sessionTypeID()) ? s : nullptr; }
 
-OpaquePMPrinter* asPrinter(PMPrinter p) { return cf::isType(p, printerTypeID()) ? p : nullptr; }
+OpaquePMPrinter* asPrinter(PMPrinter p) { return isLive(p, printerTypeID()) ? p : nullptr; }
+
+bool isPMObject(PMObject object) { return isLive(object, sessionTypeID()) || isLive(object, printerTypeID()); }
 
 // Makes a ticket of the given type and hands it to the session, under the
 // session data name when one is given.
@@ -88,13 +126,13 @@ OSStatus addDefaultTickets(OpaquePMPrintSession* session) {
 extern "C" {
 
 OSStatus PMRetain(PMObject object) {
-  if (!cf::isType(object, sessionTypeID()) && !cf::isType(object, printerTypeID())) return kPMInvalidParameter;
+  if (!isPMObject(object)) return kPMInvalidParameter;
   CFRetain(object);
   return kPMNoError;
 }
 
 OSStatus PMRelease(PMObject object) {
-  if (!cf::isType(object, sessionTypeID()) && !cf::isType(object, printerTypeID())) return kPMInvalidParameter;
+  if (!isPMObject(object)) return kPMInvalidParameter;
   CFRelease(object);
   return kPMNoError;
 }

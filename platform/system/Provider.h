@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ class FactsProvider {
   // when the interface does not exist.
   virtual std::optional<std::vector<std::string>> ipv4Addresses(const std::string& interfaceName) = 0;
 };
+
+// The interface of the default route in a routing table of the
+// /proc/net/route layout (a heading, then one route per line): the up route
+// to 0.0.0.0/0 with the lowest metric; lines that do not parse are skipped.
+std::optional<std::string> defaultRouteInterface(std::istream& routes);
 
 // The real Linux facts.
 std::shared_ptr<FactsProvider> makeRealFactsProvider();

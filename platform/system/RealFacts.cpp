@@ -42,31 +42,7 @@ class RealFacts final : public FactsProvider {
   std::optional<std::string> primaryInterface() override {
     std::ifstream routes("/proc/net/route");
     if (!routes) return std::nullopt;
-    std::string line;
-    std::getline(routes, line);  // the heading
-    std::optional<std::string> best;
-    long bestMetric = LONG_MAX;
-    while (std::getline(routes, line)) {
-      std::istringstream fields(line);
-      std::string iface, destination, gateway, flags, refCount, use, metric, mask;
-      if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask)) continue;
-      unsigned long flagBits = 0, destBits = 1, maskBits = 1;
-      long metricValue = 0;
-      try {
-        flagBits = std::stoul(flags, nullptr, 16);
-        destBits = std::stoul(destination, nullptr, 16);
-        maskBits = std::stoul(mask, nullptr, 16);
-        metricValue = std::stol(metric);
-      } catch (const std::exception&) {
-        continue;
-      }
-      if (destBits != 0 || maskBits != 0 || !(flagBits & kRouteUp)) continue;
-      if (metricValue < bestMetric) {
-        bestMetric = metricValue;
-        best = iface;
-      }
-    }
-    return best;
+    return defaultRouteInterface(routes);
   }
 
   std::optional<std::vector<std::string>> ipv4Addresses(const std::string& interfaceName) override {
@@ -89,6 +65,39 @@ class RealFacts final : public FactsProvider {
 };
 
 }  // namespace
+
+std::optional<std::string> defaultRouteInterface(std::istream& routes) {
+  std::string line;
+  std::getline(routes, line);  // the heading
+  std::optional<std::string> best;
+  long bestMetric = LONG_MAX;
+  while (std::getline(routes, line)) {
+    std::istringstream fields(line);
+    std::string iface, destination, gateway, flags, refCount, use, metric, mask;
+    if (!(fields >> iface >> destination >> gateway >> flags >> refCount >> use >> metric >> mask)) continue;
+    unsigned long flagBits = 0, destBits = 1, maskBits = 1;
+    long metricValue = 0;
+    try {
+      size_t used = 0;
+      flagBits = std::stoul(flags, &used, 16);
+      if (used != flags.size()) continue;
+      destBits = std::stoul(destination, &used, 16);
+      if (used != destination.size()) continue;
+      maskBits = std::stoul(mask, &used, 16);
+      if (used != mask.size()) continue;
+      metricValue = std::stol(metric, &used);
+      if (used != metric.size()) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (destBits != 0 || maskBits != 0 || !(flagBits & kRouteUp)) continue;
+    if (metricValue < bestMetric) {
+      bestMetric = metricValue;
+      best = iface;
+    }
+  }
+  return best;
+}
 
 std::shared_ptr<FactsProvider> makeRealFactsProvider() { return std::make_shared<RealFacts>(); }
 

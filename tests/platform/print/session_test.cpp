@@ -150,6 +150,19 @@ TEST(PrintSession, RefusesWhatIsNoSessionOrPrinter) {
   EXPECT_EQ(kPMInvalidPrintSession, PMSessionGetCurrentPrinter(nullptr, &printer));
   EXPECT_EQ(nullptr, PMPrinterGetName(nullptr));
   EXPECT_EQ(kPMInvalidParameter, PMRelease(CFSTR("not a print object")));
+  // A ticket handle is no object: refused, never read through.
+  PMTicketRef ticket = nullptr;
+  ASSERT_EQ(kPMNoError, PMTicketCreate(nullptr, kPMPrintSettingsTicket, nullptr, &ticket));
+  EXPECT_EQ(kPMInvalidParameter, PMRelease(ticket));
+  EXPECT_EQ(kPMInvalidPrintSession,
+            PMSessionGetDataFromSession(reinterpret_cast<PMPrintSession>(ticket), CFSTR("x"), &data));
+  EXPECT_EQ(nullptr, PMPrinterGetName(reinterpret_cast<PMPrinter>(ticket)));
+  EXPECT_EQ(kPMNoError, PMTicketRelease(ticket));
+  // Nor is a session that was released.
+  PMPrintSession gone = nullptr;
+  ASSERT_EQ(kPMNoError, PMCreateSession(&gone));
+  PMRelease(gone);
+  EXPECT_EQ(kPMInvalidPrintSession, PMSessionGetCurrentPrinter(gone, &printer));
   EXPECT_EQ(kPMInvalidParameter, PlatformSessionCreateForPrinter(nullptr, nullptr, nullptr, nullptr));
 }
 

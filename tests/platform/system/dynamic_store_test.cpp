@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/cf.h"
@@ -130,6 +131,43 @@ TEST_F(DynamicStore, OtherKeysAndBadArgumentsAnswerNothing) {
   SCDynamicStoreContext context{};
   EXPECT_EQ(nullptr, SCDynamicStoreCreate(nullptr, CFSTR("x"), nullptr, &context));
 }
+
+struct RouteCase {
+  const char* name;
+  std::string table;
+  std::optional<std::string> expected;
+};
+
+class DefaultRoute : public testing::TestWithParam<RouteCase> {};
+
+TEST_P(DefaultRoute, IsTheUpRouteToEverywhereWithTheLowestMetric) {
+  std::istringstream routes(GetParam().table);
+  EXPECT_EQ(GetParam().expected, platform_system::defaultRouteInterface(routes));
+}
+
+const std::string kHeading = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DefaultRoute,
+    testing::Values(
+        RouteCase{"default", kHeading + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", "eth0"},
+        RouteCase{"lowest_metric",
+                  kHeading + "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+                             "eth1\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+                  "eth1"},
+        RouteCase{"only_subnets", kHeading + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n",
+                  std::nullopt},
+        RouteCase{"default_down", kHeading + "eth0\t00000000\t010200C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n",
+                  std::nullopt},
+        RouteCase{"empty", "", std::nullopt},
+        RouteCase{"garbage",
+                  kHeading + "eth0\tzz\t010200C0\t0003\t0\t0\t0\t00000000\n"
+                             "eth0 00000000\n"
+                             "eth2\t00000000\t0\t0003\t0\t0\t99999999999999999999999\t00000000\n"
+                             "eth3\t00000000x\t0\t0003\t0\t0\t1\t00000000\n"
+                             "\n",
+                  std::nullopt}),
+    [](const testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.name); });
 
 // The real provider on this machine: whatever it has, it answers without
 // failing, and what it answers is well formed.

@@ -129,6 +129,16 @@ TEST_F(Folders, ReferencesAndURLsConvertBothWays) {
   ASSERT_TRUE(CFURLGetFSRef(static_cast<CFURLRef>(url.get()), &back));
   EXPECT_EQ(file, pathOf(back));
 
+  // A folder's URL ends with a slash, so that names can be appended to its
+  // string.
+  FSRef folder;
+  ASSERT_EQ(noErr, FSFindFolder(kLocalDomain, kApplicationSupportFolderType, true, &folder));
+  cf::Ref<> folderURL = cf::Ref<>::adopt(CFURLCreateFromFSRef(nullptr, &folder));
+  ASSERT_TRUE(folderURL);
+  const std::string text = testsupport::utf8(CFURLGetString(static_cast<CFURLRef>(folderURL.get())));
+  EXPECT_EQ('/', text.back()) << text;
+  EXPECT_NE(std::string::npos, text.find("Application%20Support/")) << text;
+
   const std::string missing = dir.file("missing");
   EXPECT_EQ(fnfErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(missing.c_str()), &ref, nullptr));
   cf::Ref<> missingURL = cf::Ref<>::adopt(CFURLCreateFromFileSystemRepresentation(

@@ -56,15 +56,24 @@ OSStatus exitsFromDeepInside(void* parameter) {
   return noErr;
 }
 
+// Runs entry as a task with the callers' small stack, waits for what it
+// sends back and for the task to end; "(no answer)" when it sends nothing.
+std::string runTask(TaskProc entry, Exchange& e, MPTaskID* task) {
+  std::future<std::string> answer = e.result.get_future();
+  if (MPCreateTask(entry, &e, 32768, nullptr, nullptr, nullptr, 0, task) != noErr) return "(not started)";
+  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    PlatformWaitForTasks(10);
+    return "(no answer)";
+  }
+  EXPECT_TRUE(PlatformWaitForTasks(10));
+  return answer.get();
+}
+
 TEST(Tasks, ATaskSendsBackItsParameterOnItsOwnThread) {
   ASSERT_TRUE(MPIsFullyInitialized());
   Exchange e;
-  std::future<std::string> answer = e.result.get_future();
   MPTaskID task = nullptr;
-  ASSERT_EQ(noErr, MPCreateTask(sendBack, &e, 32768, nullptr, nullptr, nullptr, 0, &task));
-  ASSERT_EQ(std::future_status::ready, answer.wait_for(std::chrono::seconds(10)));
-  EXPECT_EQ("from the task", answer.get());
-  ASSERT_TRUE(PlatformWaitForTasks(10));
+  EXPECT_EQ("from the task", runTask(sendBack, e, &task));
   EXPECT_EQ(task, e.id);
   EXPECT_NE(MPCurrentTaskID(), e.id);
   EXPECT_EQ(MPCurrentTaskID(), MPCurrentTaskID());
@@ -72,12 +81,8 @@ TEST(Tasks, ATaskSendsBackItsParameterOnItsOwnThread) {
 
 TEST(Tasks, MPExitEndsTheTaskFromNestedCallsUnwindingItsStack) {
   Exchange e;
-  std::future<std::string> answer = e.result.get_future();
   MPTaskID task = nullptr;
-  ASSERT_EQ(noErr, MPCreateTask(exitsFromDeepInside, &e, 32768, nullptr, nullptr, nullptr, 0, &task));
-  ASSERT_EQ(std::future_status::ready, answer.wait_for(std::chrono::seconds(10)));
-  EXPECT_EQ("unwound", answer.get());
-  ASSERT_TRUE(PlatformWaitForTasks(10));
+  EXPECT_EQ("unwound", runTask(exitsFromDeepInside, e, &task));
   EXPECT_FALSE(e.afterExit);
   EXPECT_EQ(0, PlatformRunningTaskCount());
 }
