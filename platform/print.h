@@ -281,3 +281,8 @@ CFIndex PlatformLiveTicketCount(void);
 #ifdef __cplusplus
 }
 #endif
+
+// The print dialog's extension interface (the plug-in header and the
+// ten-slot table a dialog extension answers) and the host's PPD check.
+#include "platform/print/PDEInterface.h"
+#include "platform/print/HostSupport.h"

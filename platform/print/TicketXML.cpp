@@ -81,9 +81,14 @@ cf::Ref<> encode(SInt32 handle) {
 }
 
 // A ticket read from its dictionary form, not yet in the table.
+struct NamedDraft;
 struct Draft {
   std::unique_ptr<Ticket> ticket;
-  std::vector<std::pair<std::string, Draft>> subs;
+  std::vector<NamedDraft> subs;  // sub-tickets by name
+};
+struct NamedDraft {
+  std::string name;
+  Draft draft;
 };
 
 struct ItemReader {
@@ -133,7 +138,7 @@ void readSub(const void* key, const void* value, void* context) {
     reader->ok = false;
     return;
   }
-  reader->parent->subs.emplace_back(cf::stringToUTF8(static_cast<CFStringRef>(key)), std::move(sub));
+  reader->parent->subs.push_back(NamedDraft{cf::stringToUTF8(static_cast<CFStringRef>(key)), std::move(sub)});
 }
 
 bool decode(CFTypeRef form, Draft& out) {
@@ -174,13 +179,13 @@ bool decode(CFTypeRef form, Draft& out) {
 PMTicketRef registerDraft(Draft& draft) {
   std::vector<PMTicketRef> made;
   for (auto& sub : draft.subs) {
-    PMTicketRef child = registerDraft(sub.second);
+    PMTicketRef child = registerDraft(sub.draft);
     if (!child) {
       for (PMTicketRef m : made) PMTicketRelease(m);
       return nullptr;
     }
     made.push_back(child);
-    draft.ticket->subTickets[sub.first] = PlatformTicketHandle(child);
+    draft.ticket->subTickets[sub.name] = PlatformTicketHandle(child);
   }
   PMTicketRef ref = adopt(std::move(draft.ticket));
   if (!ref)
