@@ -7,7 +7,7 @@
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/QuickDraw.h"
-#include "platform/graphics/Files.h"
+#include "platform/system/Files.h"
 #include "platform/graphics/MacMemory.h"
 #include "platform/graphics/ImageCompression.h"
 #include "platform/graphics/Icons.h"

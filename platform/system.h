@@ -13,6 +13,7 @@
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFURL.h"
 #include "platform/cf/MacTypes.h"
+#include "platform/system/Files.h"
 
 #include <sys/types.h>
 
@@ -46,18 +47,8 @@ void PlatformSetSystemVersion(SInt32 major, SInt32 minor, SInt32 bugFix);
 
 // A file reference names a file by its POSIX path (UTF-8, NUL-terminated,
 // at most kFSRefPathCapacity - 1 bytes). A path that does not fit is refused
-// with bdNamErr, never truncated. The same record as the graphics area's.
-#ifndef PLATFORM_FSSPEC_DEFINED
-#define PLATFORM_FSSPEC_DEFINED 1
-enum { kFSRefPathCapacity = 1024 };
-typedef struct FSRef {
-  char path[kFSRefPathCapacity];
-} FSRef;
-typedef struct FSSpec {
-  char path[kFSRefPathCapacity];
-} FSSpec;
-typedef FSSpec* FSSpecPtr;
-#endif
+// with bdNamErr, never truncated. The record is in system/Files.h, which
+// the graphics area shares.
 
 typedef SInt16 FSVolumeRefNum;
 typedef UInt32 FSCatalogInfoBitmap;

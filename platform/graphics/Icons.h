@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/graphics/CGContext.h"
-#include "platform/graphics/Files.h"
+#include "platform/system/Files.h"
 #include "platform/graphics/MacMemory.h"
 
 #ifdef __cplusplus

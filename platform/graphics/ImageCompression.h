@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/graphics/CGImage.h"
-#include "platform/graphics/Files.h"
+#include "platform/system/Files.h"
 #include "platform/graphics/QuickDraw.h"
 
 #ifdef __cplusplus
