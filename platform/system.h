@@ -14,6 +14,7 @@
 #include "platform/cf/CFURL.h"
 #include "platform/cf/MacTypes.h"
 #include "platform/system/Files.h"
+#include "platform/system/DateTimeUtils.h"
 
 #include <sys/types.h>
 
