@@ -362,4 +362,63 @@ std::vector<std::string> menuItemTexts(MenuRef menu);
 // menu value); nullopt when none is chosen or the control has no menu.
 std::optional<std::string> selectedItemOf(ControlRef control);
 
+// ---- List views and combo boxes --------------------------------------------------
+
+// A list view as a person sees it: the rows in display order, each row's
+// cell texts in column order; nullopt for a control that is not a list view.
+std::optional<std::vector<std::vector<std::string>>> tableRows(ControlRef list);
+// The list items of a combo box; nullopt for another control.
+std::optional<std::vector<std::string>> comboItemsOf(ControlRef combo);
+// A person's clicks on a list view. Rows are 0-based display positions;
+// extend is a shift-click. The row by its text: the first row with a cell
+// of that text. Each answers false (with a line on standard error) when the
+// row or column is not there or the list cannot be clicked.
+bool clickRow(ControlRef list, size_t row, bool extend = false);
+bool clickRowWithText(ControlRef list, const std::string& cellText, bool extend = false);
+bool doubleClickRow(ControlRef list, size_t row);
+bool clickColumnHeader(ControlRef list, size_t column);
+// Picks the combo box's list item (0-based) as a click in its list does.
+bool chooseComboItem(ControlRef combo, size_t index);
+
+// ---- Help ----------------------------------------------------------------------
+
+// The help pages and anchors opened so far, oldest first, and those of them
+// that were not in their book (the host prints both).
+std::vector<ui::help::Request> helpRequests();
+std::vector<ui::help::Request> missingHelpPages();
+// The text of the control's help tag; nullopt when it has none.
+std::optional<std::string> helpTagOf(ControlRef control);
+
+// ---- Colour picker ---------------------------------------------------------------
+
+// While it lives, it answers the colour picker (GetColor): each queued
+// answer, a colour or a cancel, takes the next picker that appears. A
+// picker that appears with nothing queued fails (robot::fail) with its
+// prompt and is cancelled; answers never used fail when it is destroyed.
+class ColorPickerAnswers {
+ public:
+  ColorPickerAnswers();
+  ~ColorPickerAnswers();
+  ColorPickerAnswers(const ColorPickerAnswers&) = delete;
+  ColorPickerAnswers& operator=(const ColorPickerAnswers&) = delete;
+
+  void choose(RGBColor color);
+  void cancel();
+
+  struct Seen {
+    std::string prompt;
+    RGBColor initial{0, 0, 0};
+  };
+  // The pickers that appeared, oldest first.
+  const std::vector<Seen>& seen() const { return seen_; }
+
+ private:
+  static Boolean respond(const char* prompt, const RGBColor* initial, RGBColor* chosen, void* refcon);
+  std::vector<std::optional<RGBColor>> answers_;  // nullopt: cancel
+  size_t next_ = 0;
+  std::vector<Seen> seen_;
+  PlatformColorPickerResponder previous_ = nullptr;
+  void* previousRefcon_ = nullptr;
+};
+
 }  // namespace robot

@@ -215,6 +215,27 @@ double widestItem(MenuRef menu, const OpaqueControlRef* view) {
 struct UserPane final : OpaqueControlRef {
   explicit UserPane(UInt32 f) : OpaqueControlRef(kControlKindUserPane, f) {}
   ControlPartCode defaultPart() const override { return kControlNoPart; }
+  // A pane with an attachment answers its tags, events and text first.
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (attachment) {
+      OSStatus st = attachment->setData(part, tag, size, data);
+      if (st != errDataNotSupported) return st;
+    }
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (attachment) {
+      OSStatus st = attachment->getData(part, tag, bufferSize, buffer, actualSize);
+      if (st != errDataNotSupported) return st;
+    }
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  OSStatus kindHandler(EventRef event) override { return attachment ? attachment->kindHandler(event) : eventNotHandledErr; }
+  TextField* textField() override { return attachment ? attachment->textField() : nullptr; }
+  CFStringRef copyText() override {
+    TextField* f = textField();
+    return f ? makeString(f->text).release() : OpaqueControlRef::copyText();
+  }
 };
 
 struct PushButton final : OpaqueControlRef {
@@ -549,45 +570,57 @@ bool isSurrogatePair(const std::u16string& s) {
   return s.size() == 2 && s[0] >= 0xD800 && s[0] < 0xDC00 && s[1] >= 0xDC00 && s[1] < 0xE000;
 }
 
+}  // namespace
+
+OSStatus typeIntoField(OpaqueControlRef* view, TextField* field, EventRef event) {
+  std::u16string text;
+  if (!readSendText(event, &text) || text.empty()) return eventNotHandledErr;
+  if (field->locked) return eventNotHandledErr;
+  bool oneKey = text.size() == 1 || isSurrogatePair(text);
+  if (oneKey && text[0] < 0x20) {
+    switch (text[0]) {
+      case kBackspaceCharCode: field->deleteBackward(); break;
+      case kLeftArrowCharCode: field->moveLeft(); break;
+      case kRightArrowCharCode: field->moveRight(); break;
+      case kUpArrowCharCode:
+      case kDownArrowCharCode: break;
+      default: return eventNotHandledErr;  // return, enter, escape, tab: for the window
+    }
+    view->requestDisplay();
+    return noErr;
+  }
+  if (oneKey && text[0] == kDeleteCharCode) {
+    field->deleteForward();
+    view->requestDisplay();
+    return noErr;
+  }
+  if (field->keyFilter && oneKey) {
+    SInt16 keyCode = 0, charCode = static_cast<SInt16>(text[0] < 0x100 ? text[0] : '?');
+    EventModifiers modifiers = 0;
+    ViewGuard guard(view);
+    ControlKeyFilterResult r = field->keyFilter(view, &keyCode, &charCode, &modifiers);
+    if (!guard.alive()) return noErr;
+    if (r == kControlKeyFilterBlockKey) return noErr;
+  }
+  field->insert(text);
+  view->requestDisplay();
+  return noErr;
+}
+
+OSStatus readStringDatum(Size size, const void* data, std::u16string* out) { return setStringDatum(size, data, out); }
+OSStatus writeStringDatum(const std::u16string& text, Size bufferSize, void* buffer, Size* actualSize) {
+  return getStringDatum(text, bufferSize, buffer, actualSize);
+}
+
+namespace {
+
 // The standard handling of typing, pasting and the search field's cancel
 // button: at the end of the field's chain, after the product's handlers.
 OSStatus EditText::kindHandler(EventRef event) {
   const UInt32 cls = GetEventClass(event);
   const UInt32 kindOfEvent = GetEventKind(event);
-  if (cls == kEventClassTextInput && kindOfEvent == kEventTextInputUnicodeForKeyEvent) {
-    std::u16string text;
-    if (!readSendText(event, &text) || text.empty()) return eventNotHandledErr;
-    if (field.locked) return eventNotHandledErr;
-    bool oneKey = text.size() == 1 || isSurrogatePair(text);
-    if (oneKey && text[0] < 0x20) {
-      switch (text[0]) {
-        case kBackspaceCharCode: field.deleteBackward(); break;
-        case kLeftArrowCharCode: field.moveLeft(); break;
-        case kRightArrowCharCode: field.moveRight(); break;
-        case kUpArrowCharCode:
-        case kDownArrowCharCode: break;
-        default: return eventNotHandledErr;  // return, enter, escape, tab: for the window
-      }
-      requestDisplay();
-      return noErr;
-    }
-    if (oneKey && text[0] == kDeleteCharCode) {
-      field.deleteForward();
-      requestDisplay();
-      return noErr;
-    }
-    if (field.keyFilter && oneKey) {
-      SInt16 keyCode = 0, charCode = static_cast<SInt16>(text[0] < 0x100 ? text[0] : '?');
-      EventModifiers modifiers = 0;
-      ViewGuard guard(this);
-      ControlKeyFilterResult r = field.keyFilter(this, &keyCode, &charCode, &modifiers);
-      if (!guard.alive()) return noErr;
-      if (r == kControlKeyFilterBlockKey) return noErr;
-    }
-    field.insert(text);
-    requestDisplay();
-    return noErr;
-  }
+  if (cls == kEventClassTextInput && kindOfEvent == kEventTextInputUnicodeForKeyEvent)
+    return typeIntoField(this, &field, event);
   if (cls == kEventClassCommand && kindOfEvent == kEventCommandProcess) {
     HICommandExtended cmd{};
     if (!readParam(event, kEventParamDirectObject, typeHICommand, &cmd)) return eventNotHandledErr;

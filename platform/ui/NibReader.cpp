@@ -7,6 +7,7 @@
 // a stale or doubly disposed reference is refused rather than followed.
 #include "platform/ui/Nib.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <map>
@@ -19,6 +20,8 @@
 #include "platform/cf/Object.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataBrowser.h"
+#include "platform/ui/HIComboBox.h"
 #include "platform/ui/HIView.h"
 #include "platform/ui/MacWindows.h"
 #include "platform/ui/Menus.h"
@@ -229,6 +232,33 @@ class WindowBuilder {
   // Creates the control of c's kind at its window-relative bounds inside
   // parent (NULL: the window's content). *titleTaken tells whether the
   // creation already set c.title.
+  // The list columns of a data browser, in order.
+  static OSStatus addColumns(const nib::ControlDesc& c, ControlRef browser) {
+    static const std::map<nib::ColumnType, DataBrowserPropertyType> types = {
+        {nib::ColumnType::Text, kDataBrowserTextType},         {nib::ColumnType::IconAndText, kDataBrowserIconAndTextType},
+        {nib::ColumnType::Icon, kDataBrowserIconType},         {nib::ColumnType::CheckBox, kDataBrowserCheckboxType},
+        {nib::ColumnType::Popup, kDataBrowserPopupMenuType},   {nib::ColumnType::Progress, kDataBrowserProgressBarType},
+        {nib::ColumnType::Date, kDataBrowserDateTimeType}};
+    for (const nib::ColumnDesc& col : c.columns) {
+      DataBrowserListViewColumnDesc d{};
+      d.propertyDesc.propertyID = col.property;
+      d.propertyDesc.propertyType = types.at(col.type);
+      d.propertyDesc.propertyFlags = col.flags;
+      StringRef title = makeString(col.title);
+      d.headerBtnDesc.version = kDataBrowserListViewLatestHeaderDesc;
+      d.headerBtnDesc.minimumWidth = static_cast<UInt16>(std::max<SInt16>(0, col.minWidth.value_or(0)));
+      d.headerBtnDesc.maximumWidth = static_cast<UInt16>(std::max<SInt16>(0, col.maxWidth.value_or(0)));
+      d.headerBtnDesc.titleString = title.get();
+      d.headerBtnDesc.initialOrder = kDataBrowserOrderIncreasing;
+      OSStatus err = AddDataBrowserListViewColumn(browser, &d, kDataBrowserListViewAppendColumn);
+      if (err == noErr && col.width)
+        err = SetDataBrowserTableViewNamedColumnWidth(browser, col.property,
+                                                      static_cast<UInt16>(std::max<SInt16>(0, *col.width)));
+      if (err != noErr) return err;
+    }
+    return noErr;
+  }
+
   OSStatus create(const nib::ControlDesc& c, ControlRef parent, ControlRef* out, bool* titleTaken) {
     using K = nib::Kind;
     const Rect r = toRect(c.bounds);
@@ -337,8 +367,17 @@ class WindowBuilder {
         err = HISearchFieldCreate(&frame, kHISearchFieldAttributesCancel, nullptr, nullptr, out);
         break;
       }
-      case K::ComboBox:
+      case K::ComboBox: {
+        HIRect frame = CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        windowless = true;
+        err = HIComboBoxCreate(&frame, c.title.empty() ? nullptr : t, nullptr, nullptr, kHIComboBoxStandardAttributes,
+                               out);
+        break;
+      }
       case K::DataBrowser:
+        err = CreateDataBrowserControl(w, &r, kDataBrowserListView, out);
+        if (err == noErr) err = addColumns(c, *out);
+        break;
       case K::ScrollView:
       case K::Clock:
         // Kinds the toolkit does not make yet: a user pane holds their place

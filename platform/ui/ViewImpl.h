@@ -108,6 +108,16 @@ struct BestSize {
   double baselineOffset = 0;
 };
 
+// Behaviour attached to an existing user pane (the summary text view): the
+// pane asks it first for data tags, events and its text.
+struct Attachment {
+  virtual ~Attachment() = default;
+  virtual OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) = 0;
+  virtual OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) = 0;
+  virtual OSStatus kindHandler(EventRef event) = 0;
+  virtual TextField* textField() = 0;
+};
+
 }  // namespace ui
 
 struct OpaqueControlRef : OpaqueEventTargetRef {
@@ -223,6 +233,8 @@ struct OpaqueControlRef : OpaqueEventTargetRef {
   unsigned drawRequests = 0;
   bool needsDisplay = false;
   bool disposing = false;
+  // Set on user panes that were turned into another kind of view.
+  std::unique_ptr<ui::Attachment> attachment;
 };
 
 namespace ui {
@@ -285,6 +297,14 @@ OSStatus simulateClick(OpaqueControlRef* view, ControlPartCode part, UInt32 modi
 // Text input to a view: one kEventTextInputUnicodeForKeyEvent with the
 // text, sent to the view.
 OSStatus sendTextInput(OpaqueControlRef* view, const std::u16string& text, EventRef keyEvent = nullptr);
+
+// The standard handling of typing into a field (text input events): keys,
+// the key filter and the locked state. eventNotHandledErr for keys that
+// belong to the window (return, tab, escape).
+OSStatus typeIntoField(OpaqueControlRef* view, TextField* field, EventRef event);
+// CFString data tags: set keeps a copy, get hands out a retained reference.
+OSStatus readStringDatum(Size size, const void* data, std::u16string* out);
+OSStatus writeStringDatum(const std::u16string& text, Size bufferSize, void* buffer, Size* actualSize);
 
 // The font size and boldness of the view's text.
 struct FontChoice {

@@ -695,8 +695,8 @@ TEST_F(NibWindow, EveryControlWithKindParentBoundsAndState) {
       {25, kControlKindDisclosureTriangle, 1, {240, 320, 256, 420}, 0, true, true, true},
       {26, kControlKindHISearchField, 1, {266, 320, 288, 520}, 0, true, true, true},
       // Kinds the toolkit does not make yet stand as user panes.
-      {27, kControlKindUserPane, 1, {296, 320, 318, 520}, 0, true, true, true},
-      {28, kControlKindUserPane, 1, {340, 20, 400, 300}, 0, true, true, true},
+      {27, kControlKindHIComboBox, 1, {296, 320, 318, 520}, 0, true, true, true},
+      {28, kControlKindDataBrowser, 1, {340, 20, 400, 300}, 0, true, true, true},
       {29, kControlKindUserPane, 1, {330, 320, 400, 620}, 0, true, true, true},
       {30, kControlKindUserPane, 29, {330, 320, 600, 605}, 0, true, true, true},
       {31, kControlKindUserPane, 1, {410, 20, 430, 160}, 0, true, true, true},
@@ -776,7 +776,7 @@ TEST_F(NibWindow, TitlesAndTexts) {
   EXPECT_EQ(cfString(11, kControlEditTextCFStringTag), "8.5");
   Owned search(HIViewCopyText(find(26)));
   EXPECT_EQ(text(static_cast<CFStringRef>(search.ref)), "find");
-  Owned combo(HIViewCopyText(find(27)));  // kept on the stand-in
+  Owned combo(HIViewCopyText(find(27)));  // the edit part's text
   EXPECT_EQ(text(static_cast<CFStringRef>(combo.ref)), "Plain");
   for (int tab = 1; tab <= 2; ++tab) {
     ControlTabInfoRecV1 info{kControlTabInfoVersionOne, 0, nullptr};
@@ -872,10 +872,13 @@ TEST_F(NibWindow, PopupAndBevelMenus) {
 }
 
 TEST_F(NibWindow, StandInsAndImagesAreReported) {
-  for (const char* kind : {"combobox", "databrowser", "scrollview", "clock"}) {
+  for (const char* kind : {"scrollview", "clock"}) {
     EXPECT_THAT(printed, HasSubstr(std::string("the toolkit has no ") + kind)) << printed;
   }
-  EXPECT_THAT(printed, HasSubstr("'NIBT' 27"));
+  for (const char* kind : {"combobox", "databrowser"}) {
+    EXPECT_THAT(printed, Not(HasSubstr(std::string("the toolkit has no ") + kind))) << printed;
+  }
+  EXPECT_THAT(printed, HasSubstr("'NIBT' 29"));
   EXPECT_THAT(printed, HasSubstr("image \"ButtonGraphic_MacUp.png\""));
 }
 

@@ -1,0 +1,30 @@
+// Internal to the platform library: person-like input to combo boxes and
+// list views, for the robot. Not for the product's code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/ViewImpl.h"
+
+namespace ui {
+
+// Chooses the combo box's list item (0-based) as a click in the list does:
+// the edit part shows its text, then kEventComboBoxListItemSelected is sent.
+// False for a view that is not a combo box or an index out of range.
+bool chooseComboItem(OpaqueControlRef* view, CFIndex index);
+// The combo box's list texts, or false for another kind.
+bool comboItems(OpaqueControlRef* view, std::vector<std::u16string>* out);
+
+// A list view's rows in display order, each row's cell texts in column
+// order (as the item-data procedure fills them). False for another kind.
+bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* out);
+// Clicks the row at the 0-based display position (extend: shift-click adds
+// to the selection); doubleClick sends the double-click notification after
+// the click's selection. False when there is no such row.
+bool clickListRow(OpaqueControlRef* view, size_t row, bool extend, bool doubleClick);
+// Clicks the header of the column at the 0-based position: sorts by it, or
+// reverses the order when it is already the sort column.
+bool clickListHeader(OpaqueControlRef* view, size_t column);
+
+}  // namespace ui
