@@ -2,6 +2,7 @@
 // answered by the robot by button, with the texts the robot read.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct AnswerCase {
   DialogItemIndex expectedItem;
   const char* expectedAlternate;  // the cancel button's text as the robot read it
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class AlertAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
@@ -138,6 +141,8 @@ struct BadCase {
   SInt16 defaultButton;
   SInt16 cancelButton;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class AlertCreateErrorTest : public ::testing::TestWithParam<BadCase> {};
 

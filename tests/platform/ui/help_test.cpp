@@ -96,6 +96,8 @@ struct PageCase {
   const char* page;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class HelpMissingPageTest : public HelpTest, public ::testing::WithParamInterface<PageCase> {};
 
 // A page that is not in the book, or a path that would leave the book's
