@@ -1,0 +1,152 @@
+// The plug-in shell: the factory and COM-style objects the print dialog
+// talks to, the seven entry points of the extension interface, the shell
+// context of a pane, and the panel host that loads the six sub-panels,
+// switches between them and orders their ticket synchronisation.
+//
+// Process-wide state (PDEPlugin.cpp and PanelHost.cpp):
+//   gContext               the running pane's context (Prologue .. Terminate)
+//   gBundle                the plug-in bundle (set by Prologue)
+//   gCurrentPrintSession   the session of the running pane (Initialize .. Terminate)
+//   gCurrentPanel          the tab index shown when the pane opens
+//   lastTabIndex           the tab index on screen; kept for the life of the process
+//
+// Everything here runs on the print dialog's main thread.
+#pragma once
+
+#include "platform/cf.h"
+#include "platform/print.h"
+#include "platform/ui.h"
+
+class ImageImportManager;
+
+// The sub-panels' interface: a pointer to a table laid out like the print
+// dialog's extension interface (Retain, Release, GetAPIVersion, Prologue,
+// Initialize, Sync, GetSummaryText, Open, Close, Terminate). Sub-panels
+// leave the first three slots NULL.
+typedef PlugInIntfVTable PDEPanelInterfaceTable;
+struct PDEPanelInterface {
+  const PDEPanelInterfaceTable* vtable;
+};
+// A panel's getter, exported by name from the bundle. Answers 0 and the
+// panel's interface (NULL when it could not be made).
+typedef OSStatus (*PDEPanelInterfaceGetter)(PDEPanelInterface** out);
+
+// The getter names of the six panels in tab order, NULL-ended.
+extern const CFStringRef PanelInterfaces[];
+
+// The host's record of one loaded panel.
+struct PDEPanelRecord {
+  PDEPanelInterfaceTable interfaceTable;  // the host's own copy of the panel's table
+  PMPDEContext panelContext;              // what the panel's Prologue returned
+  CFStringRef title;                      // copy of the reported title (owned)
+  CFStringRef kind;                       // copy of the reported kind (owned)
+  ControlRef pane;                        // user pane ('VSgb', tabIndex), made at Initialize
+  SInt32 tabIndex;                        // 1-based load order
+};
+
+// One per pane; allocated zero-filled by Prologue, freed by Terminate.
+struct PDEShellContext {
+  Boolean opened;
+  CFBundleRef bundle;             // not owned
+  CFStringRef title;              // owned
+  PMPrintSession printSession;
+  PDEPanelRecord* panels;         // owned, panelCount records
+  ControlRef embedderPane;
+  ControlRef shellView;           // 'Vshl' 10
+  ControlRef panelPopup;          // 'Vshl' 16
+  ControlRef panelFrame;          // 'Vshl' 15
+  ControlRef panelArea;           // 'Vshl' 17
+  ControlRef defaultButton;
+  ControlRef cancelButton;
+  SInt16 panelCount;
+  ImageImportManager* artworkCache;  // owned
+  EventHandlerRef shellViewHandler;
+  EventHandlerUPP shellHandlerUPP;
+  EventHandlerUPP openHandlerUPP;
+  EventHandlerRef openHandler;
+  EventHandlerRef windowHandler;
+  EventHandlerRef cancelHandler;
+  Boolean viewUnpacked;
+};
+
+// The shell's fixed identifiers.
+#define kOrvelPDEFactoryIDStr "3E1D5B72-6C08-4F9A-B2D4-71A0C9E5F318"
+#define kOrvelPDEBundleIdentifier "com.orvel.print.pde.orvelfeatures.lm280.hlc"
+#define kOrvelPDEKind "com.orvel.print.pde.orvelfeatureskind"
+enum {
+  kOrvelPDECreator = 'pde ',
+  kOrvelPDEMaxH = 540,
+  kOrvelPDEMaxV = 491,
+  kShellSignature = 'Vshl',
+  kShellViewID = 10,
+  kShellPanelFrameID = 15,
+  kShellPanelPopupID = 16,
+  kShellPanelAreaID = 17,
+  kShellPreviousButtonID = 1966,
+  kShellNextButtonID = 1967,
+  kPanelPaneSignature = 'VSgb',
+};
+
+extern PDEShellContext* gContext;
+extern CFBundleRef gBundle;
+extern PMPrintSession gCurrentPrintSession;
+extern SInt32 gCurrentPanel;
+extern SInt32 lastTabIndex;
+
+// The factory, registered in the bundle's Info.plist and exported by name.
+extern "C" void* OrvelPDEPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
+
+// The COM-style instance the factory returns.
+struct PDEPlugInInstance;
+HRESULT QueryInterface(void* self, REFIID iid, LPVOID* out);
+ULONG IUnknownAddRef(void* self);
+ULONG IUnknownRelease(void* self);
+
+// The extension interface object QueryInterface makes.
+struct PDEInterfaceObject {
+  PlugInIntfVTable* vtable;  // allocated and freed with the object
+  UInt32 refCount;
+};
+OSStatus Retain(PMPlugInHeaderInterface* obj);
+OSStatus Release(PMPlugInHeaderInterface** obj);
+OSStatus GetAPIVersion(PMPlugInHeaderInterface* obj, PMPlugInAPIVersion* version);
+
+// The seven entry points (the PDE context is the PDEShellContext*).
+OSStatus Prologue(PMPDEContext* context, OSType* creator, CFStringRef* userOptionKind, CFStringRef* title,
+                  UInt32* maxH, UInt32* maxV);
+OSStatus Initialize(PMPDEContext context, PMPDEFlags* flags, PMPDERef ref, ControlRef parentUserPane,
+                    PMPrintSession session);
+OSStatus Sync(PMPDEContext context, PMPrintSession session, Boolean direction);
+OSStatus GetSummaryText(PMPDEContext context, CFArrayRef* titleArray, CFArrayRef* summaryArray);
+OSStatus Open(PMPDEContext context);
+OSStatus Close(PMPDEContext context);
+OSStatus Terminate(PMPDEContext context, OSStatus status);
+
+// Maker hooks, called first by each entry point with its arguments.
+OSStatus OrvelPDEProlog(PMPDEContext* context, OSType* creator, CFStringRef* userOptionKind, CFStringRef* title,
+                        UInt32* maxH, UInt32* maxV);
+OSStatus OrvelPDEInitialize(PMPDEContext context, PMPDEFlags* flags, PMPDERef ref, ControlRef parentUserPane,
+                            PMPrintSession session);
+OSStatus OrvelPDESync(PMPDEContext context, PMPrintSession session, Boolean direction);
+OSStatus OrvelPDEGetSummaryText(PMPDEContext context, CFArrayRef* titleArray, CFArrayRef* summaryArray);
+OSStatus OrvelPDEOpen(PMPDEContext context);
+OSStatus OrvelPDEClose(PMPDEContext context);
+OSStatus OrvelPDETerminate(PMPDEContext context, OSStatus status);
+
+// Services for the rest of the product.
+// The running pane's print session; NULL outside Initialize .. Terminate.
+PMPrintSession GetCurrentPrintSession();
+// The plug-in bundle (not retained for the caller).
+CFBundleRef GetPDEBundle();
+// Runs Sync on gContext with the current print session and direction; the
+// session argument is not used.
+OSStatus PDESync(PMPrintSession session, Boolean direction);
+
+// The panel host.
+void LoadBuiltInPanels(PDEShellContext* context);
+void selectPanel(SInt32 index, PDEShellContext* context);
+OSStatus pdeShellEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
+// Every panel's Sync except the current one in tab order, then the current one.
+void SyncPanels(PDEShellContext* context, PMPrintSession session, Boolean direction);
+// Writes the shell's own keys into the print-settings ticket.
+void StampShellTicket(PMTicketRef ticket);
