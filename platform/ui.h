@@ -23,3 +23,6 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/HIComboBox.h"
 #include "platform/ui/DataBrowser.h"
+#include "platform/ui/HIObject.h"
+#include "platform/ui/Drag.h"
+#include "platform/ui/FontPanel.h"

@@ -309,7 +309,10 @@ enum {
   typeHISize = 'hisz',
   typeHIRect = 'hirc',
   typeCGContextRef = 'cntx',
-  typeRGBColor = 'cRGB'
+  typeRGBColor = 'cRGB',
+  typePtr = 'ptr ',
+  // A Size (the data-size parameters of the control data events).
+  typeLongInteger = 'long'
 };
 
 // Commands. The attributes of an HICommand say where it came from; a

@@ -18,6 +18,65 @@ extern "C" {
 // outColor.
 Boolean GetColor(Point where, ConstStr255Param prompt, const RGBColor* inColor, RGBColor* outColor);
 
+// The picker's record forms. The colour goes in and comes out in
+// theColor.color.rgb; newColorChosen says whether the user chose one (a
+// cancel leaves theColor as it was). The prompt is a Pascal string (empty:
+// none). Both answer noErr for a choice and for a cancel alike, paramErr for
+// a NULL record. The placement fields are kept for the caller; headless
+// there is nothing to place.
+typedef struct CMRGBColor {
+  UInt16 red;
+  UInt16 green;
+  UInt16 blue;
+} CMRGBColor;
+typedef union CMColor {
+  CMRGBColor rgb;
+} CMColor;
+typedef struct OpaqueCMProfileRef* CMProfileRef;
+typedef CMProfileRef CMProfileHandle;
+typedef struct PMColor {
+  CMProfileHandle profile;
+  CMColor color;
+} PMColor;
+typedef PMColor NPMColor;
+
+typedef SInt16 DialogPlacementSpec;
+enum {
+  kAtSpecifiedOrigin = 0,
+  kDeepestColorScreen = 1,
+  kCenterOnMainScreen = 2
+};
+
+enum {
+  kColorPickerDialogIsMoveable = 1,
+  kColorPickerDialogIsModal = 2,
+  kColorPickerCanModifyPalette = 4,
+  kColorPickerCanAnimatePalette = 8,
+  kColorPickerAppIsColorSyncAware = 16,
+  kColorPickerInSystemDialog = 32,
+  kColorPickerInApplicationDialog = 64,
+  kColorPickerInPickerDialog = 128,
+  kColorPickerDetachedFromChoices = 256,
+  kColorPickerCallColorProcLive = 512
+};
+
+typedef struct ColorPickerInfo {
+  PMColor theColor;
+  CMProfileHandle dstProfile;
+  UInt32 flags;
+  DialogPlacementSpec placeWhere;
+  Point dialogOrigin;
+  OSType pickerType;
+  Str255 prompt;
+  Boolean newColorChosen;
+} ColorPickerInfo;
+
+// The newer record has the same layout here.
+typedef ColorPickerInfo NColorPickerInfo;
+
+OSErr PickColor(ColorPickerInfo* theColorInfo);
+OSErr NPickColor(NColorPickerInfo* theColorInfo);
+
 // ---- This platform's own extension: the responder that answers ----
 // Answers true and sets *chosen for a chosen colour, false for a cancel.
 // prompt is UTF-8 (empty when none); initial is the colour shown.

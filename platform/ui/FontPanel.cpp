@@ -1,0 +1,127 @@
+// The Font Panel, headless.
+//
+// Process-wide state (main thread): panelState, whether the panel is shown,
+// what the selection holds (the first style given) and the target of the
+// panel's events (with its serial, so that a target that went away is
+// noticed and the user focus takes its place).
+#include "platform/ui/FontPanel.h"
+
+#include <cmath>
+#include <optional>
+
+#include "platform/ui/EventImpl.h"
+#include "platform/ui/FontRegistry.h"
+
+namespace ui {
+namespace {
+
+struct PanelState {
+  bool visible = false;
+  std::optional<FontSelectionQDStyle> selection;
+  std::optional<RGBColor> color;
+  OpaqueEventTargetRef* target = nullptr;
+  uint64_t targetSerial = 0;
+};
+
+PanelState& panelState() {
+  static PanelState s;
+  return s;
+}
+
+OpaqueEventTargetRef* eventTarget() {
+  PanelState& s = panelState();
+  if (s.target && targetIsLive(s.target, s.targetSerial) && targetIsLive(s.target)) return s.target;
+  return GetUserFocusEventTarget();
+}
+
+OSStatus sendPanelClosed() {
+  OwnedEvent e(kEventClassFont, kEventFontPanelClosed);
+  return e.send(eventTarget());
+}
+
+}  // namespace
+}  // namespace ui
+
+extern "C" {
+
+OSStatus FPShowHideFontPanel(void) {
+  ui::PanelState& s = ui::panelState();
+  s.visible = !s.visible;
+  if (!s.visible) ui::sendPanelClosed();
+  return noErr;
+}
+
+Boolean FPIsFontPanelVisible(void) { return ui::panelState().visible; }
+
+OSStatus SetFontInfoForSelection(OSType iStyleType, UInt32 iNumStyles, void* iStyles, HIObjectRef iFPEventTarget) {
+  OpaqueEventTargetRef* target = nullptr;
+  if (iFPEventTarget) {
+    target = reinterpret_cast<OpaqueEventTargetRef*>(iFPEventTarget);
+    if (!ui::targetIsLive(target)) return paramErr;
+  }
+  if (iNumStyles > 0 && !iStyles) return paramErr;
+  std::optional<FontSelectionQDStyle> selection;
+  if (iStyleType == kFontSelectionQDType) {
+    if (iNumStyles > 0) {
+      const auto* styles = static_cast<const FontSelectionQDStyle*>(iStyles);
+      if (styles[0].version != kFontSelectionQDStyleVersionZero) return fontPanelFontSelectionQDStyleVersionErr;
+      selection = styles[0];
+    }
+  } else if (iStyleType != kFontSelectionATSUIType || iNumStyles > 0) {
+    return fontPanelSelectionStyleErr;
+  }
+  ui::PanelState& s = ui::panelState();
+  s.selection = selection;
+  s.color.reset();
+  if (selection && selection->hasColor) s.color = selection->color;
+  s.target = target;
+  s.targetSerial = target ? target->serial : 0;
+  return noErr;
+}
+
+OSStatus PlatformFontPanelChoose(ATSUFontID font, double size, const RGBColor* color) {
+  ui::PanelState& s = ui::panelState();
+  if (!s.visible) return fontPanelShowErr;
+  const ui::fonts::Font* f = ui::fonts::fontByID(font);
+  if (!f || !std::isfinite(size) || size < 1 || size > 32767) return paramErr;
+  if (color) s.color = *color;
+  FontSelectionQDStyle chosen{};
+  chosen.version = kFontSelectionQDStyleVersionZero;
+  chosen.instance = FMFontFamilyInstance{f->family, f->style};
+  chosen.size = static_cast<FMFontSize>(std::lround(size));
+  chosen.hasColor = s.color.has_value();
+  if (s.color) chosen.color = *s.color;
+  s.selection = chosen;
+
+  ui::OwnedEvent e(kEventClassFont, kEventFontSelection);
+  ATSUFontID id = f->id;
+  Fixed fixedSize = static_cast<Fixed>(std::lround(size * 65536.0));
+  e.set(kEventParamATSUFontID, typeATSUFontID, id);
+  e.set(kEventParamATSUFontSize, typeATSUSize, fixedSize);
+  e.set(kEventParamFMFontFamily, typeFMFontFamily, chosen.instance.fontFamily);
+  e.set(kEventParamFMFontStyle, typeFMFontStyle, chosen.instance.fontStyle);
+  e.set(kEventParamFMFontSize, typeFMFontSize, chosen.size);
+  if (s.color) e.set(kEventParamFontColor, typeFontColor, *s.color);
+  return e.send(ui::eventTarget());
+}
+
+OSStatus PlatformFontPanelClose(void) {
+  ui::PanelState& s = ui::panelState();
+  if (!s.visible) return fontPanelShowErr;
+  s.visible = false;
+  ui::sendPanelClosed();
+  return noErr;
+}
+
+Boolean PlatformFontPanelGetSelection(FMFontFamilyInstance* instance, FMFontSize* size, Boolean* hasColor,
+                                      RGBColor* color) {
+  const ui::PanelState& s = ui::panelState();
+  if (!s.selection) return false;
+  if (instance) *instance = s.selection->instance;
+  if (size) *size = s.selection->size;
+  if (hasColor) *hasColor = s.color.has_value();
+  if (color && s.color) *color = *s.color;
+  return true;
+}
+
+}  // extern "C"
