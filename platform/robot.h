@@ -113,7 +113,12 @@ struct Step {
     WaitEnabled,     // target, flag, seconds
     WaitUntil,       // text = description, condition, seconds
     Call,            // text = description, action
-    Answer           // button, text = the expected header (empty: any)
+    Answer,          // button, text = the expected header (empty: any)
+    AnswerColor,     // color, flag (false: cancel): the next colour picker
+    DropColor,       // target, color: a colour dragged onto the control
+    Drag,            // target, destination: a drag from one control to another
+    ChooseFont,      // text = the font's name, number = the size in points
+    CloseFontPanel
   };
 
   Kind kind = Kind::Call;
@@ -125,6 +130,8 @@ struct Step {
   bool flag = true;
   double seconds = 0;
   Button button = Button::Default;
+  RGBColor color{0, 0, 0};
+  std::optional<Target> destination;
   std::function<void(WindowRef)> action;
   std::function<bool(WindowRef)> condition;
 
@@ -185,6 +192,23 @@ class Steps {
   // ends and the notification did not appear, that fails.
   Steps& answer(Button button, std::string expectedHeader = {});
 
+  // Answers the next colour picker (GetColor, PickColor, NPickColor) with a
+  // colour, or cancels it; like answer, write it before the step that opens
+  // the picker. An answer no picker took fails when the window's loop ends.
+  Steps& answerColor(RGBColor color);
+  Steps& cancelColor();
+  // Drags a colour (a drag with one item of flavour 'colr', the 6 bytes of
+  // the RGBColor) onto the control and drops it; fails when it is refused.
+  Steps& dropColor(Target control, RGBColor color);
+  // Presses the mouse in the control, moves it (the control starts a drag)
+  // and drops on the destination; fails when the control starts no drag or
+  // the destination refuses the drop.
+  Steps& drag(Target from, Target to);
+  // In the Font Panel (which must be shown): picks the font, by PostScript
+  // name, full name or family name, and the size.
+  Steps& chooseFont(std::string name, SInt32 size);
+  Steps& closeFontPanel();
+
   Steps& add(Step step);
   const std::vector<Step>& list() const { return steps_; }
   bool empty() const { return steps_.empty(); }
@@ -223,6 +247,13 @@ class Steps {
 //   expect-selected CONTROL "text"
 //   wait-enabled CONTROL [SECONDS]   also wait-disabled
 //   answer-alert default|alternate|other|cancel ["header"]
+//   answer-color R G B         the next colour picker chooses the colour
+//                              (each 0 to 65535); answer-color cancel
+//   drop-color CONTROL R G B   drags the colour onto the control, drops it
+//   drag CONTROL CONTROL       drags from the first control to the second
+//   choose-font "name" SIZE    in the Font Panel: a PostScript, full or
+//                              family name, and a size in points
+//   close-font-panel
 //
 // An answer-alert line before the first window line answers a notification
 // that appears outside any modal window. Each step describes itself in this
@@ -420,5 +451,45 @@ class ColorPickerAnswers {
   PlatformColorPickerResponder previous_ = nullptr;
   void* previousRefcon_ = nullptr;
 };
+
+// ---- Drag and drop --------------------------------------------------------------
+
+// Drags a colour onto the control and drops it there (see ui/Drag.h for the
+// events the control receives): noErr when it took the drop,
+// dragNotAcceptedErr when it refused it, controlHandleInvalidErr for a
+// control that is not there.
+OSErr dropColor(ControlRef target, RGBColor color);
+// The same with a drag the caller filled (it stays the caller's).
+OSErr dropDrag(ControlRef target, DragRef drag);
+
+// A drag gesture from a control: the mouse goes down at the control's
+// centre and moves, so a control that drags something away starts its drag
+// (TrackDrag); the drag is dropped on the destination (NULL: nowhere).
+struct DragGesture {
+  OSStatus click = noErr;  // the press on the source, as the toolkit answered it
+  bool started = false;    // the source started a drag
+  OSErr drop = noErr;      // what its TrackDrag answered
+  std::vector<UInt8> colorFlavor;  // the bytes of the drag's 'colr' flavour, if any
+};
+DragGesture dragFrom(ControlRef source, ControlRef destination);
+
+// ---- Font Panel ------------------------------------------------------------------
+
+bool fontPanelVisible();
+// The font of that PostScript name, else full name, else family name (its
+// plainest face); 0 when there is none.
+ATSUFontID fontNamed(const std::string& name);
+// Picks the font and size in the shown panel, as a person does (the
+// selection event goes to the panel's target), with a colour when given.
+// Answers an empty string, or why it could not be done.
+std::string chooseFont(const std::string& name, double size, const RGBColor* color = nullptr);
+std::string closeFontPanel();
+struct FontPanelSelection {
+  std::string fullName;  // of the selected font ("" when the panel does not know it)
+  FMFontSize size = 0;
+  std::optional<RGBColor> color;
+};
+// What the panel shows as selected, or nullopt.
+std::optional<FontPanelSelection> fontPanelSelection();
 
 }  // namespace robot

@@ -92,6 +92,11 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     std::string window;
     Steps steps;
   };
+  struct PendingColor {
+    std::optional<RGBColor> color;  // nullopt: cancel
+    uint64_t owner;
+    std::string step;
+  };
   struct PendingAnswer {
     Button button;
     std::string header;
@@ -110,6 +115,8 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     ui::automation::setModalObserver(this);
     PlatformGetUserNotificationResponder(&previousResponder, &previousResponderRefcon);
     PlatformSetUserNotificationResponder(&Impl::respondTrampoline, this);
+    PlatformGetColorPickerResponder(&previousColorResponder, &previousColorRefcon);
+    PlatformSetColorPickerResponder(&Impl::colorTrampoline, this);
     previousFailureHandler = ui::automation::failureHandler();
     if (mode == FailureMode::Record) installFailureHandler();
   }
@@ -123,6 +130,7 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     // hooks, or those somebody else installed.
     ui::automation::setModalObserver(previousObserver);
     PlatformSetUserNotificationResponder(previousResponder, previousResponderRefcon);
+    PlatformSetColorPickerResponder(previousColorResponder, previousColorRefcon);
     ui::automation::setFailureHandler(previousFailureHandler);
     currentRobot = previous;
   }
@@ -172,23 +180,34 @@ struct Robot::Impl final : ui::automation::ModalObserver {
              " (remaining: " + s.steps.describe(remainingFrom) + ")");
   }
 
+  // Removes the queued answers of the session; answers their steps.
+  template <typename Queue>
+  static std::vector<std::string> takeOwnedBy(Queue& queue, uint64_t owner) {
+    std::vector<std::string> steps;
+    for (auto it = queue.begin(); it != queue.end();) {
+      if (it->owner == owner) {
+        steps.push_back(it->step);
+        it = queue.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    return steps;
+  }
+
   // Answers queued by the session's steps that no notification took.
   void reportUnusedAnswers(const Session& s) {
     std::vector<std::string> unused;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      for (auto it = answers.begin(); it != answers.end();) {
-        if (it->owner == s.id) {
-          unused.push_back(it->step);
-          it = answers.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      unused = takeOwnedBy(answers, s.id);
     }
+    std::vector<std::string> unusedColors = takeOwnedBy(colorAnswers, s.id);
     if (failed) return;
     for (const std::string& step : unused)
       failWith("window " + quoted(s.name) + ": " + step + ": no notification appeared for it");
+    for (const std::string& step : unusedColors)
+      failWith("window " + quoted(s.name) + ": " + step + ": no colour picker appeared for it");
   }
 
   // ---- Matching windows -----------------------------------------------------
@@ -418,6 +437,31 @@ struct Robot::Impl final : ui::automation::ModalObserver {
         answers.push_back({step.button, step.text, s.id, step.describe()});
         return Outcome::Done;
       }
+      case Step::Kind::AnswerColor:
+        colorAnswers.push_back({step.flag ? std::optional<RGBColor>(step.color) : std::nullopt, s.id, step.describe()});
+        return Outcome::Done;
+      case Step::Kind::DropColor: {
+        OSErr err = dropColor(control, step.color);
+        if (err == dragNotAcceptedErr) return fails("the control refused the drop");
+        return err == noErr ? (failed ? Outcome::Failed : Outcome::Done) : fails(refusal(control, err));
+      }
+      case Step::Kind::Drag: {
+        ControlRef to = findControl(s.window, *step.destination);
+        if (!to) return fails("there is no control " + step.destination->describe() + " in the window");
+        DragGesture g = dragFrom(control, to);
+        if (g.click != noErr) return fails(refusal(control, g.click));
+        if (!g.started) return fails("the control started no drag");
+        if (g.drop != noErr) return fails("the destination refused the drop (status " + std::to_string(g.drop) + ")");
+        return failed ? Outcome::Failed : Outcome::Done;
+      }
+      case Step::Kind::ChooseFont: {
+        std::string why = chooseFont(step.text, static_cast<double>(step.number));
+        return why.empty() ? (failed ? Outcome::Failed : Outcome::Done) : fails(why);
+      }
+      case Step::Kind::CloseFontPanel: {
+        std::string why = closeFontPanel();
+        return why.empty() ? (failed ? Outcome::Failed : Outcome::Done) : fails(why);
+      }
     }
     return fails("unknown step");
   }
@@ -533,6 +577,24 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     return responseFor(seen.answer);
   }
 
+  // ---- Colour pickers ---------------------------------------------------------------
+  static Boolean colorTrampoline(const char* prompt, const RGBColor*, RGBColor* chosen, void* refcon) {
+    return static_cast<Impl*>(refcon)->respondColor(prompt ? prompt : "", chosen);
+  }
+
+  bool respondColor(const std::string& prompt, RGBColor* chosen) {
+    if (failed) return false;
+    if (colorAnswers.empty()) {
+      failWith("colour picker " + quoted(prompt) + " appeared and nothing answers it");
+      return false;
+    }
+    PendingColor answer = colorAnswers.front();
+    colorAnswers.pop_front();
+    if (!answer.color) return false;
+    *chosen = *answer.color;
+    return true;
+  }
+
   // ---- Descriptions -----------------------------------------------------------------
   std::string describeQueued() const {
     std::string s;
@@ -551,6 +613,10 @@ struct Robot::Impl final : ui::automation::ModalObserver {
   ui::automation::ModalObserver* previousObserver = nullptr;
   PlatformUserNotificationResponder previousResponder = nullptr;
   void* previousResponderRefcon = nullptr;
+  PlatformColorPickerResponder previousColorResponder = nullptr;
+  void* previousColorRefcon = nullptr;
+  // Main thread only, as the picker is.
+  std::deque<PendingColor> colorAnswers;
   std::function<void(const std::string&)> previousFailureHandler;
 
   std::deque<Queued> queued;
@@ -585,6 +651,7 @@ Robot::~Robot() {
       for (const Impl::PendingAnswer& a : r.answers) unused.push_back(a.step);
     }
     for (const std::string& step : unused) r.failWith(step + ": no notification appeared for it");
+    for (const Impl::PendingColor& c : r.colorAnswers) r.failWith(c.step + ": no colour picker appeared for it");
   }
   r.uninstall();
 }

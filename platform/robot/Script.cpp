@@ -202,6 +202,14 @@ class Args {
     return Item(static_cast<int>(index));
   }
 
+  std::optional<RGBColor> color() {
+    std::optional<SInt64> r = integer("the red component", 0, 65535);
+    std::optional<SInt64> g = r ? integer("the green component", 0, 65535) : std::nullopt;
+    std::optional<SInt64> b = g ? integer("the blue component", 0, 65535) : std::nullopt;
+    if (!b) return std::nullopt;
+    return RGBColor{static_cast<UInt16>(*r), static_cast<UInt16>(*g), static_cast<UInt16>(*b)};
+  }
+
   // An optional bare word, e.g. the seconds of a wait.
   const Token* peekWord() const {
     return more() && tokens_[pos_].kind == Token::Kind::Word ? &tokens_[pos_] : nullptr;
@@ -347,6 +355,44 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     }
     if (!args.done()) return false;
     steps->answer(*button, header);
+    return true;
+  }
+  if (word == "answer-color") {
+    if (args.peekWord() && args.peekWord()->text == "cancel") {
+      args.skip();
+      if (!args.done()) return false;
+      steps->cancelColor();
+      return true;
+    }
+    std::optional<RGBColor> color = args.color();
+    if (!args.done()) return false;
+    steps->answerColor(*color);
+    return true;
+  }
+  if (word == "drop-color") {
+    std::optional<Target> control = args.control();
+    std::optional<RGBColor> color = control ? args.color() : std::nullopt;
+    if (!args.done()) return false;
+    steps->dropColor(*control, *color);
+    return true;
+  }
+  if (word == "drag") {
+    std::optional<Target> from = args.control();
+    std::optional<Target> to = from ? args.control() : std::nullopt;
+    if (!args.done()) return false;
+    steps->drag(*from, *to);
+    return true;
+  }
+  if (word == "choose-font") {
+    std::optional<std::string> name = args.string("the font's name");
+    std::optional<SInt64> size = name ? args.integer("the size", 1, 32767) : std::nullopt;
+    if (!args.done()) return false;
+    steps->chooseFont(*name, static_cast<SInt32>(*size));
+    return true;
+  }
+  if (word == "close-font-panel") {
+    if (!args.done()) return false;
+    steps->closeFontPanel();
     return true;
   }
   return args.bad("unknown step " + text::quote(word));

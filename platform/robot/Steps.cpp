@@ -72,6 +72,12 @@ std::optional<Button> buttonNamed(std::string_view name) {
 
 }  // namespace text
 
+namespace text {
+std::string rgb(const RGBColor& c) {
+  return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue);
+}
+}  // namespace text
+
 const char* buttonName(Button button) { return text::kButtons[static_cast<size_t>(button)]; }
 
 std::string Target::describe() const {
@@ -120,6 +126,11 @@ std::string Step::describe() const {
     case Kind::Call: return "call " + text::quote(text);
     case Kind::Answer:
       return std::string("answer-alert ") + buttonName(button) + (text.empty() ? "" : " " + text::quote(text));
+    case Kind::AnswerColor: return flag ? "answer-color " + text::rgb(color) : std::string("answer-color cancel");
+    case Kind::DropColor: return "drop-color " + t + " " + text::rgb(color);
+    case Kind::Drag: return "drag " + t + " " + (destination ? destination->describe() : std::string());
+    case Kind::ChooseFont: return "choose-font " + text::quote(text) + " " + std::to_string(number);
+    case Kind::CloseFontPanel: return "close-font-panel";
   }
   return "?";
 }
@@ -234,6 +245,38 @@ Steps& Steps::answer(Button button, std::string expectedHeader) {
   Step& s = push(Step::Kind::Answer);
   s.button = button;
   s.text = std::move(expectedHeader);
+  return *this;
+}
+
+Steps& Steps::answerColor(RGBColor color) {
+  push(Step::Kind::AnswerColor).color = color;
+  return *this;
+}
+
+Steps& Steps::cancelColor() {
+  push(Step::Kind::AnswerColor).flag = false;
+  return *this;
+}
+
+Steps& Steps::dropColor(Target control, RGBColor color) {
+  push(Step::Kind::DropColor, std::move(control)).color = color;
+  return *this;
+}
+
+Steps& Steps::drag(Target from, Target to) {
+  push(Step::Kind::Drag, std::move(from)).destination = std::move(to);
+  return *this;
+}
+
+Steps& Steps::chooseFont(std::string name, SInt32 size) {
+  Step& s = push(Step::Kind::ChooseFont);
+  s.text = std::move(name);
+  s.number = size;
+  return *this;
+}
+
+Steps& Steps::closeFontPanel() {
+  push(Step::Kind::CloseFontPanel);
   return *this;
 }
 

@@ -19,5 +19,7 @@ std::string fourCC(UInt32 code);
 std::optional<UInt32> keyCode(std::string_view name);
 std::string keyName(UInt32 code);
 std::optional<Button> buttonNamed(std::string_view name);
+// A colour as the script writes it: R G B, each 0 to 65535.
+std::string rgb(const RGBColor& c);
 
 }  // namespace robot::text
