@@ -77,6 +77,9 @@ std::optional<std::string> titleOf(ControlRef control) {
 
 std::optional<std::string> textOf(ControlRef control) {
   if (!IsValidControlHandle(control)) return std::nullopt;
+  ControlKind kind{};
+  // A clock: the time or date as it shows it.
+  if (GetControlKind(control, &kind) == noErr && kind.kind == kControlKindClock) return adoptText(HIViewCopyText(control));
   CFStringRef text = nullptr;
   if (GetControlData(control, kControlEntireControl, kControlEditTextCFStringTag, sizeof text, &text, nullptr) ==
           noErr &&

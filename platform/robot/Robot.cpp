@@ -462,12 +462,18 @@ struct Robot::Impl final : ui::automation::ModalObserver {
         std::string why = closeFontPanel();
         return why.empty() ? (failed ? Outcome::Failed : Outcome::Done) : fails(why);
       }
+      case Step::Kind::Snapshot: {
+        std::string why;
+        return saveWindowPNG(s.window, step.text, &why) ? Outcome::Done : fails(why);
+      }
     }
     return fails("unknown step");
   }
 
   template <typename Fails>
   Outcome enterText(Session& s, const Step& step, ControlRef field, Fails& fails) {
+    ControlKind kind{};
+    if (GetControlKind(field, &kind) == noErr && kind.kind == kControlKindClock) return typeIntoClock(s, step, field, fails);
     cf::Ref<const __CFString> text = makeString(step.text);
     // Focus first (typing nothing only focuses), then place the selection:
     // all of the text to replace it, its end to append.
@@ -487,6 +493,25 @@ struct Robot::Impl final : ui::automation::ModalObserver {
       st = ui::automation::typeText(field, text.get());
     }
     if (st != noErr) return fails(refusal(field, st));
+    return failed ? Outcome::Failed : Outcome::Done;
+  }
+
+  // A clock is typed as a person does: a click on its first field, then
+  // each character as a key press ("14:05", "12/27/2026").
+  template <typename Fails>
+  Outcome typeIntoClock(Session& s, const Step& step, ControlRef clock, Fails& fails) {
+    if (step.kind != Step::Kind::Type) return fails("a clock can only be typed into");
+    OSStatus st = ui::automation::click(clock, 0);
+    if (st != noErr) return fails(refusal(clock, st));
+    ControlRef focus = nullptr;
+    GetKeyboardFocus(s.window, &focus);
+    if (focus != clock) return fails("the clock takes no typing");
+    cf::Ref<const __CFString> keys = makeString(step.text);
+    for (CFIndex i = 0; i < CFStringGetLength(keys.get()); ++i) {
+      st = ui::automation::pressCharacter(s.window, CFStringGetCharacterAtIndex(keys.get(), i));
+      if (st != noErr && st != eventNotHandledErr) return fails(refusal(clock, st));
+      if (failed) return Outcome::Failed;
+    }
     return failed ? Outcome::Failed : Outcome::Done;
   }
 

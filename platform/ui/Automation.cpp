@@ -187,7 +187,21 @@ OSStatus pasteText(ControlRef field, CFStringRef text) {
   return e.send(w->focus);
 }
 
-OSStatus pressKey(WindowRef window, UInt32 key) {
+namespace {
+OSStatus pressResolvedKey(WindowRef window, Key k);
+}  // namespace
+
+OSStatus pressKey(WindowRef window, UInt32 key) { return pressResolvedKey(window, keyFor(key)); }
+
+OSStatus pressCharacter(WindowRef window, UniChar character) {
+  Key k{character, 0};
+  for (const Key& known : kKeys)
+    if (known.charCode == character) k = known;
+  return pressResolvedKey(window, k);
+}
+
+namespace {
+OSStatus pressResolvedKey(WindowRef window, Key k) {
   OpaqueWindowPtr* w = asWindow(window);
   if (!w) return errInvalidWindowRef;
   OpaqueWindowPtr* modal = topModalWindow();
@@ -196,7 +210,6 @@ OSStatus pressKey(WindowRef window, UInt32 key) {
                  w->displayName().c_str(), modal->displayName().c_str());
     return windowWrongStateErr;
   }
-  Key k = keyFor(key);
   OwnedEvent e(kEventClassKeyboard, kEventRawKeyDown);
   char c = static_cast<char>(k.charCode < 0x100 ? k.charCode : '?');
   UInt32 modifiers = 0;
@@ -209,6 +222,7 @@ OSStatus pressKey(WindowRef window, UInt32 key) {
       w->focus ? static_cast<OpaqueEventTargetRef*>(w->focus) : static_cast<OpaqueEventTargetRef*>(w);
   return e.send(receiver);
 }
+}  // namespace
 
 std::vector<WindowRef> liveWindows() {
   std::vector<WindowRef> out;

@@ -75,6 +75,9 @@ OSStatus pasteText(ControlRef field, CFStringRef text);
 // kEnterCharCode, kEscapeCharCode, kTabCharCode, kBackspaceCharCode, ...)
 // or, for return, enter, escape, tab and delete, the virtual key code.
 OSStatus pressKey(WindowRef window, UInt32 key);
+// The key of one character (a digit, a letter, ':'), never read as a
+// virtual key code: '0' is the zero key, not tab.
+OSStatus pressCharacter(WindowRef window, UniChar character);
 
 // Every window that exists, front to back.
 std::vector<WindowRef> liveWindows();

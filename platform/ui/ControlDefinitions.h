@@ -368,6 +368,44 @@ OSStatus CreateDisclosureTriangleControl(WindowRef inWindow, const Rect* inBound
                                          SInt32 inInitialValue, Boolean inDrawTitle, Boolean inAutoToggles,
                                          ControlRef* outControl);
 
+// Clocks: a time or a date in fields a person types into (hour, minute,
+// second; month, day, year). The shown text is 24-hour "14:05", "14:05:09",
+// or "12/27/2026", "12/2026". A display-only clock takes no focus; a live
+// clock shows the present time and takes no typing.
+enum {
+  kControlKindClock = 'clck'
+};
+typedef UInt16 ControlClockType;
+enum {
+  kControlClockTypeHourMinute = 0,
+  kControlClockTypeHourMinuteSecond = 1,
+  kControlClockTypeMonthDayYear = 2,
+  kControlClockTypeMonthYear = 3
+};
+typedef UInt32 ControlClockFlags;
+enum {
+  kControlClockFlagStandard = 0,
+  kControlClockNoFlags = 0,
+  kControlClockFlagDisplayOnly = 1,
+  kControlClockIsDisplayOnly = 1,
+  kControlClockFlagLive = 2,
+  kControlClockIsLive = 2
+};
+// The parts, one per field: the hour or the day, the minute or the month,
+// the second or the year.
+enum {
+  kControlClockHourDayPart = 9,
+  kControlClockMinuteMonthPart = 10,
+  kControlClockSecondYearPart = 11,
+  kControlClockAMPMPart = 12
+};
+enum {
+  kControlClockLongDateTag = 'date',  // LongDateRec (platform/system/DateTimeUtils.h)
+  kControlClockAnimatingTag = 'anim'  // Boolean
+};
+OSStatus CreateClockControl(WindowRef inWindow, const Rect* inBoundsRect, ControlClockType inClockType,
+                            ControlClockFlags inClockFlags, ControlRef* outControl);
+
 #ifdef __cplusplus
 }
 #endif

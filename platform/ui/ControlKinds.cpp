@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/system/DateTimeUtils.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MenuImpl.h"
 #include "platform/ui/TextMetrics.h"
@@ -39,6 +43,7 @@ constexpr Padding kPadding[] = {
     {kControlKindDisclosureTriangle, 19, 0, 18},  // triangle 13 and a gap of 6
     {kControlKindCheckGroupBox, 22, 0, 18},       // its check box
     {kControlKindStaticText, 0, 0, 0},
+    {kControlKindClock, 22, 3, 22},               // fields inset 4 each side, arrows 14
 };
 
 const Padding& paddingFor(OSType kind) {
@@ -961,6 +966,283 @@ struct ImageView final : OpaqueControlRef {
   cf::Ref<const void> image;  // held, as the image's holder
 };
 
+// ---------------------------------------------------------------------------
+// Clocks
+//
+// The date is kept as a normalised LongDateRec; the fields of the clock's
+// type are shown and typed, one at a time. Typing digits fills the focused
+// field; it moves on by itself when the field is full (two digits, four
+// for the year) or when no further digit could fit (a 3 in the hour), and
+// on a separator (: / . - or a space), tab or the right arrow. A digit
+// that would put the field beyond its range is refused with a beep. The
+// up and down arrows step the field, wrapping (the year stops at its
+// ends). Backspace takes back the last digit typed. Tab on the last field
+// (shift-tab on the first) passes to the window, which moves the focus on.
+
+enum class ClockUnit { Hour, Minute, Second, Month, Day, Year };
+
+short daysInMonth(short year, short month) {
+  static const short days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return static_cast<short>(days[month - 1] + (month == 2 && leap ? 1 : 0));
+}
+
+struct Clock final : OpaqueControlRef {
+  Clock(ControlClockType t, ControlClockFlags f)
+      : OpaqueControlRef(kControlKindClock, (f & (kControlClockIsDisplayOnly | kControlClockIsLive))
+                                                ? 0u
+                                                : static_cast<UInt32>(kControlSupportsFocus | kControlGetsFocusOnClick)),
+        type(t),
+        flags(f) {
+    tags.bind(kControlClockAnimatingTag, &animating);
+    LongDateTime now = PlatformGetLongDateTime();
+    LongSecondsToDate(&now, &date);
+  }
+
+  std::vector<ClockUnit> units() const {
+    switch (type) {
+      case kControlClockTypeHourMinuteSecond: return {ClockUnit::Hour, ClockUnit::Minute, ClockUnit::Second};
+      case kControlClockTypeMonthDayYear: return {ClockUnit::Month, ClockUnit::Day, ClockUnit::Year};
+      case kControlClockTypeMonthYear: return {ClockUnit::Month, ClockUnit::Year};
+      default: return {ClockUnit::Hour, ClockUnit::Minute};
+    }
+  }
+  static ControlPartCode partOf(ClockUnit u) {
+    switch (u) {
+      case ClockUnit::Hour:
+      case ClockUnit::Day: return kControlClockHourDayPart;
+      case ClockUnit::Minute:
+      case ClockUnit::Month: return kControlClockMinuteMonthPart;
+      default: return kControlClockSecondYearPart;
+    }
+  }
+  static short& field(LongDateRec& d, ClockUnit u) {
+    switch (u) {
+      case ClockUnit::Hour: return d.ld.hour;
+      case ClockUnit::Minute: return d.ld.minute;
+      case ClockUnit::Second: return d.ld.second;
+      case ClockUnit::Month: return d.ld.month;
+      case ClockUnit::Day: return d.ld.day;
+      default: return d.ld.year;
+    }
+  }
+  static int width(ClockUnit u) { return u == ClockUnit::Year ? 4 : 2; }
+  static int lowest(ClockUnit u) { return (u == ClockUnit::Month || u == ClockUnit::Day || u == ClockUnit::Year) ? 1 : 0; }
+  int highest(ClockUnit u) const {
+    switch (u) {
+      case ClockUnit::Hour: return 23;
+      case ClockUnit::Minute:
+      case ClockUnit::Second: return 59;
+      case ClockUnit::Month: return 12;
+      case ClockUnit::Day: return daysInMonth(date.ld.year, date.ld.month);
+      default: return 9999;
+    }
+  }
+  bool live() const { return (flags & kControlClockIsLive) != 0; }
+  LongDateRec shown() const {
+    if (!live()) return date;
+    LongDateRec now{};
+    LongDateTime secs = PlatformGetLongDateTime();
+    LongSecondsToDate(&secs, &now);
+    return now;
+  }
+  std::u16string text() const {
+    LongDateRec d = shown();
+    char buf[48];
+    switch (type) {
+      case kControlClockTypeHourMinuteSecond:
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", d.ld.hour, d.ld.minute, d.ld.second);
+        break;
+      case kControlClockTypeMonthDayYear:
+        std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.ld.month, d.ld.day, d.ld.year);
+        break;
+      case kControlClockTypeMonthYear:
+        std::snprintf(buf, sizeof buf, "%02d/%04d", d.ld.month, d.ld.year);
+        break;
+      default:
+        std::snprintf(buf, sizeof buf, "%02d:%02d", d.ld.hour, d.ld.minute);
+        break;
+    }
+    return std::u16string(buf, buf + std::strlen(buf));
+  }
+  // Carries fields out of range over, as the conversion does, and fills in
+  // the derived fields (day of week, of year, ...).
+  void normalise() {
+    LongDateTime secs = 0;
+    LongDateToSeconds(&date, &secs);
+    LongSecondsToDate(&secs, &date);
+  }
+  void setField(ClockUnit u, int v) {
+    field(date, u) = static_cast<short>(v);
+    if (u == ClockUnit::Month || u == ClockUnit::Year)
+      date.ld.day = std::min(date.ld.day, daysInMonth(date.ld.year, date.ld.month));
+    normalise();
+    requestDisplay();
+  }
+
+  ControlPartCode defaultPart() const override { return partOf(units().front()); }
+  ControlPartCode track(ControlPartCode part) override {
+    if (!takesFocus() || !window) return kControlNoPart;
+    std::vector<ClockUnit> us = units();
+    size_t index = 0;
+    for (size_t i = 0; i < us.size(); ++i)
+      if (partOf(us[i]) == part) index = i;
+    if (window->focus == this) {
+      moveTo(static_cast<int>(index));
+    } else {
+      SetKeyboardFocus(window, this, partOf(us[index]));
+    }
+    return part;
+  }
+  void moveTo(int index) {
+    pending.clear();
+    advanced = false;
+    focused = index;
+    if (window && window->focus == this)
+      window->focusPart = index >= 0 ? partOf(units()[static_cast<size_t>(index)]) : static_cast<ControlPartCode>(kControlFocusNoPart);
+    requestDisplay();
+  }
+  OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
+    if (tag == kControlClockLongDateTag) {
+      LongDateRec d;
+      OSStatus st = readDatum(size, data, &d);
+      if (st != noErr) return st;
+      date = d;
+      normalise();
+      pending.clear();
+      requestDisplay();
+      return noErr;
+    }
+    return OpaqueControlRef::setData(part, tag, size, data);
+  }
+  OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
+    if (tag == kControlClockLongDateTag) return writeDatum(shown(), bufferSize, buffer, actualSize);
+    return OpaqueControlRef::getData(part, tag, bufferSize, buffer, actualSize);
+  }
+  CFStringRef copyText() override { return makeString(text()).release(); }
+  OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, text(), 0, out); }
+
+  OSStatus kindHandler(EventRef event) override {
+    const UInt32 cls = GetEventClass(event);
+    const UInt32 kindOfEvent = GetEventKind(event);
+    if (cls == kEventClassControl && kindOfEvent == kEventControlSetFocusPart && takesFocus()) {
+      ControlPartCode part = kControlFocusNoPart;
+      readParam(event, kEventParamControlPart, typeControlPartCode, &part);
+      ControlPartCode result = focusPart(part);
+      event->setParam(kEventParamControlPart, typeControlPartCode, &result, sizeof result);
+      return noErr;
+    }
+    if (cls == kEventClassTextInput && kindOfEvent == kEventTextInputUnicodeForKeyEvent && takesFocus())
+      return typeKey(event);
+    return eventNotHandledErr;
+  }
+  ControlPartCode focusPart(ControlPartCode part) {
+    const int n = static_cast<int>(units().size());
+    int next = 0;
+    if (part == kControlFocusNoPart) {
+      next = -1;
+    } else if (part == kControlFocusNextPart) {
+      next = focused < 0 ? 0 : (focused + 1 < n ? focused + 1 : -1);
+    } else if (part == kControlFocusPrevPart) {
+      next = focused < 0 ? n - 1 : focused - 1;
+    } else {
+      std::vector<ClockUnit> us = units();
+      for (int i = 0; i < n; ++i)
+        if (partOf(us[static_cast<size_t>(i)]) == part) next = i;
+    }
+    moveTo(next);
+    return next >= 0 ? partOf(units()[static_cast<size_t>(next)]) : static_cast<ControlPartCode>(kControlFocusNoPart);
+  }
+  OSStatus typeKey(EventRef event) {
+    std::u16string text;
+    if (!readSendText(event, &text) || text.size() != 1 || focused < 0) return eventNotHandledErr;
+    const char16_t c = text[0];
+    const std::vector<ClockUnit> us = units();
+    const int n = static_cast<int>(us.size());
+    const ClockUnit u = us[static_cast<size_t>(focused)];
+    const bool wasAdvanced = advanced;
+    advanced = false;
+    if (c >= u'0' && c <= u'9') {
+      std::string digits = pending + static_cast<char>(c);
+      int v = std::stoi(digits);
+      if (v > highest(u)) {
+        SysBeep(1);
+        return noErr;
+      }
+      if (pending.empty()) before = field(date, u);
+      pending = digits;
+      setField(u, std::max(v, lowest(u)));
+      if (static_cast<int>(pending.size()) >= width(u) || v * 10 > highest(u)) {
+        if (focused + 1 < n) moveTo(focused + 1);
+        else pending.clear();
+        advanced = true;
+      }
+      return noErr;
+    }
+    switch (c) {
+      case u':': case u'/': case u'.': case u'-': case u' ':
+        // Right after the field filled itself, the separator a person types
+        // anyway is not a second move.
+        if (!wasAdvanced && focused + 1 < n) moveTo(focused + 1);
+        return noErr;
+      case kTabCharCode: {
+        UInt32 modifiers = 0;
+        EventRef keyEvent = nullptr;
+        if (readParam(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, &keyEvent) && eventIsValid(keyEvent))
+          readParam(keyEvent, kEventParamKeyModifiers, typeUInt32, &modifiers);
+        int next = (modifiers & shiftKey) ? focused - 1 : focused + 1;
+        if (next < 0 || next >= n) {
+          pending.clear();
+          return eventNotHandledErr;  // the window moves the focus on
+        }
+        moveTo(next);
+        return noErr;
+      }
+      case kLeftArrowCharCode:
+        if (focused > 0) moveTo(focused - 1);
+        return noErr;
+      case kRightArrowCharCode:
+        if (focused + 1 < n) moveTo(focused + 1);
+        return noErr;
+      case kUpArrowCharCode:
+      case kDownArrowCharCode: {
+        pending.clear();
+        int lo = lowest(u), hi = highest(u);
+        int v = field(date, u) + (c == kUpArrowCharCode ? 1 : -1);
+        if (u == ClockUnit::Year) v = std::clamp(v, lo, hi);
+        else if (v > hi) v = lo;
+        else if (v < lo) v = hi;
+        setField(u, v);
+        return noErr;
+      }
+      case kBackspaceCharCode:
+        if (!pending.empty()) {
+          pending.pop_back();
+          setField(u, pending.empty() ? before : std::max(std::stoi(pending), lowest(u)));
+        }
+        return noErr;
+      case kReturnCharCode:
+      case kEnterCharCode:
+      case kEscapeCharCode:
+        pending.clear();
+        return eventNotHandledErr;  // the window's default and cancel buttons
+      default:
+        SysBeep(1);
+        return noErr;
+    }
+  }
+
+  ControlClockType type;
+  ControlClockFlags flags;
+  LongDateRec date{};
+  Boolean animating = false;
+  int focused = -1;      // the focused field, -1 without the focus
+  std::string pending;   // the digits typed into it so far
+  short before = 0;      // the field's value before they were typed
+  bool advanced = false; // the last digit filled the field and moved on
+};
+
 // Creation: the value, range and title, then into the window.
 template <typename View>
 OSStatus create(std::unique_ptr<View> view, WindowRef window, const Rect* bounds, CFStringRef title,
@@ -1205,6 +1487,16 @@ OSStatus CreateDisclosureTriangleControl(WindowRef inWindow, const Rect* inBound
   auto view = std::make_unique<ui::DisclosureTriangle>(inDrawTitle != 0, inAutoToggles != 0);
   ui::setRange(view.get(), inInitialValue, 0, 1);
   return ui::create(std::move(view), inWindow, inBoundsRect, inTitle, outControl);
+}
+
+OSStatus CreateClockControl(WindowRef inWindow, const Rect* inBoundsRect, ControlClockType inClockType,
+                            ControlClockFlags inClockFlags, ControlRef* outControl) {
+  if (inClockType > kControlClockTypeMonthYear) {
+    if (outControl) *outControl = nullptr;
+    return paramErr;
+  }
+  return ui::create(std::make_unique<ui::Clock>(inClockType, inClockFlags), inWindow, inBoundsRect, nullptr,
+                    outControl);
 }
 
 OSStatus HIImageViewCreate(CGImageRef inImage, HIViewRef* outControl) {

@@ -101,8 +101,9 @@
 //     0 to 100; the other kinds keep the toolkit's defaults.
 //   Made by CreateWindowFromNib: an edittext is single-line unless
 //   multiline; a searchfield has a cancel button and its text; a disclosure
-//   triangle draws its title when it has one. combobox, databrowser,
-//   scrollview and clock are not made by the toolkit yet: a user pane with
+//   triangle draws its title when it has one; a clock is an editable
+//   clock of its type (no flags). scrollview is not made by the toolkit
+//   yet: a user pane with
 //   the control's ID, command, bounds, title, properties and children
 //   stands in their place, with a line on standard error. image is read but
 //   not shown yet (a line on standard error says so).

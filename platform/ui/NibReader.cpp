@@ -378,8 +378,18 @@ class WindowBuilder {
         err = CreateDataBrowserControl(w, &r, kDataBrowserListView, out);
         if (err == noErr) err = addColumns(c, *out);
         break;
+      case K::Clock: {
+        ControlClockType type = kControlClockTypeHourMinute;
+        switch (c.clock) {
+          case nib::ClockType::HourMinute: type = kControlClockTypeHourMinute; break;
+          case nib::ClockType::HourMinuteSecond: type = kControlClockTypeHourMinuteSecond; break;
+          case nib::ClockType::MonthDayYear: type = kControlClockTypeMonthDayYear; break;
+          case nib::ClockType::MonthYear: type = kControlClockTypeMonthYear; break;
+        }
+        err = CreateClockControl(w, &r, type, kControlClockNoFlags, out);
+        break;
+      }
       case K::ScrollView:
-      case K::Clock:
         // Kinds the toolkit does not make yet: a user pane holds their place
         // (ID, command, bounds, title, properties and children), so that
         // code finding them by ID still finds a control.

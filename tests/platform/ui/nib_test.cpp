@@ -699,7 +699,7 @@ TEST_F(NibWindow, EveryControlWithKindParentBoundsAndState) {
       {28, kControlKindDataBrowser, 1, {340, 20, 400, 300}, 0, true, true, true},
       {29, kControlKindUserPane, 1, {330, 320, 400, 620}, 0, true, true, true},
       {30, kControlKindUserPane, 29, {330, 320, 600, 605}, 0, true, true, true},
-      {31, kControlKindUserPane, 1, {410, 20, 430, 160}, 0, true, true, true},
+      {31, kControlKindClock, 1, {410, 20, 430, 160}, 0, true, true, true},
   };
   ControlRef content = nullptr;
   ASSERT_EQ(HIViewFindByID(HIViewGetRoot(window), kHIViewWindowContentID, &content), noErr);
@@ -872,10 +872,10 @@ TEST_F(NibWindow, PopupAndBevelMenus) {
 }
 
 TEST_F(NibWindow, StandInsAndImagesAreReported) {
-  for (const char* kind : {"scrollview", "clock"}) {
+  for (const char* kind : {"scrollview"}) {
     EXPECT_THAT(printed, HasSubstr(std::string("the toolkit has no ") + kind)) << printed;
   }
-  for (const char* kind : {"combobox", "databrowser"}) {
+  for (const char* kind : {"combobox", "databrowser", "clock"}) {
     EXPECT_THAT(printed, Not(HasSubstr(std::string("the toolkit has no ") + kind))) << printed;
   }
   EXPECT_THAT(printed, HasSubstr("'NIBT' 29"));
