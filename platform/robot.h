@@ -118,7 +118,8 @@ struct Step {
     DropColor,       // target, color: a colour dragged onto the control
     Drag,            // target, destination: a drag from one control to another
     ChooseFont,      // text = the font's name, number = the size in points
-    CloseFontPanel
+    CloseFontPanel,
+    Snapshot         // text = the PNG file the window's picture goes to
   };
 
   Kind kind = Kind::Call;
@@ -208,6 +209,9 @@ class Steps {
   // name, full name or family name, and the size.
   Steps& chooseFont(std::string name, SInt32 size);
   Steps& closeFontPanel();
+  // Draws the window and saves its picture as a PNG file (saveWindowPNG);
+  // fails when the file cannot be written.
+  Steps& snapshot(std::string pngFile);
 
   Steps& add(Step step);
   const std::vector<Step>& list() const { return steps_; }
@@ -254,6 +258,8 @@ class Steps {
 //   choose-font "name" SIZE    in the Font Panel: a PostScript, full or
 //                              family name, and a size in points
 //   close-font-panel
+//   snapshot "FILE.png"        saves the window's picture (a path relative
+//                              to the working folder, or absolute)
 //
 // An answer-alert line before the first window line answers a notification
 // that appears outside any modal window. Each step describes itself in this
@@ -332,6 +338,13 @@ class Robot {
   // Queues everything in a script.
   void load(const Script& script);
   void addAnswerer(Answerer answerer);
+  // Saves a picture of every modal window into the folder (which must
+  // exist): when its loop starts and when its loop ends, as
+  // NN-NAME-shown.png and NN-NAME-closing.png, NN counting the pictures
+  // from 01 in the order taken, NAME the window's name (windowName) with
+  // every character but letters, digits, '-', '_' and '.' made '_'. A
+  // picture that cannot be written fails the session. Empty: none.
+  void snapshotModalWindows(std::string directory);
 
   // Runs steps now on a window that is not running modally (a pane in a
   // non-modal window); between steps the main run loop serves what is
@@ -355,6 +368,16 @@ class Robot {
 // Reports a failure of the scripted session (through ui::automation::fail),
 // for callbacks of Steps::call.
 void fail(const std::string& message);
+
+// ---- Pictures of windows ----------------------------------------------------------
+
+// Draws the window (every view, the product's draw handlers included) and
+// writes its content as a PNG file. False, with *error set, when the window
+// is not live or the file cannot be written.
+bool saveWindowPNG(WindowRef window, const std::string& pngFile, std::string* error);
+// The file name of the index-th picture (1-based) of a window in a
+// snapshot folder: see Robot::snapshotModalWindows.
+std::string snapshotFileName(unsigned index, const std::string& windowName, const std::string& moment);
 
 // ---- Reading a window ----------------------------------------------------------
 

@@ -93,6 +93,15 @@ void forgetPort(CGrafPtr port);
 // The port's pixel at (h, v) in QuickDraw coordinates, unpremultiplied.
 uint32_t portPixel(CGrafPtr port, int h, int v);
 
+// The picture of a window (ControlDrawing.cpp): draws the whole window on
+// its port (graphics/ViewDrawing.h) and answers a copy of the port's
+// pixels, the size of the window's content. NULL for a window that is not
+// live.
+SurfacePtr renderWindow(WindowRef window);
+// Writes the surface as a PNG file; on failure answers false and sets
+// *error (the file is then not left half-written).
+bool writePNG(cairo_surface_t* surface, const std::string& path, std::string* error);
+
 }  // namespace graphics
 
 // The image object: one surface, never changed after it is made.

@@ -18,6 +18,10 @@ extern "C" {
 
 typedef struct OpaqueGDHandle** GDHandle;
 
+// The port a control draws into, in its kEventControlDraw event (a
+// CGrafPtr, next to kEventParamCGContextRef).
+enum { kEventParamGrafPort = 'GrfP', typeGrafPtr = 'grfp' };
+
 // Rectangle and point arithmetic.
 void SetRect(Rect* r, short left, short top, short right, short bottom);
 void OffsetRect(Rect* r, short dh, short dv);

@@ -265,6 +265,15 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     s->modal = true;
     if (!failed) claim(*s);
     sessions.push_back(std::move(s));
+    snapshotModal(window, "shown");
+  }
+
+  // A picture of a modal window for snapshotModalWindows.
+  void snapshotModal(WindowRef window, const char* moment) {
+    if (snapshotDir.empty() || !IsValidWindowPtr(window)) return;
+    std::string file = snapshotDir + "/" + snapshotFileName(++snapshotCount, windowName(window), moment);
+    std::string why;
+    if (!saveWindowPNG(window, file, &why)) failWith("window " + quoted(windowName(window)) + ": " + why);
   }
 
   bool modalLoopIdle(WindowRef window) override {
@@ -298,6 +307,7 @@ struct Robot::Impl final : ui::automation::ModalObserver {
 
   void modalLoopEnded(WindowRef window) override {
     flushDeferred();
+    snapshotModal(window, "closing");
     Session* s = find(window);
     if (!s) return;
     if (!failed && s->answered && (s->waiting || s->next < s->steps.list().size()))
@@ -650,6 +660,10 @@ struct Robot::Impl final : ui::automation::ModalObserver {
   // loops come and go.
   std::vector<std::unique_ptr<Session>> sessions;
   uint64_t nextSessionID = 1;
+  // snapshotModalWindows: the folder (empty: no pictures) and the pictures
+  // taken so far.
+  std::string snapshotDir;
+  unsigned snapshotCount = 0;
 
   std::atomic<bool> failed{false};
   // Guards what notifications from other threads touch.
@@ -700,6 +714,8 @@ void Robot::load(const Script& script) {
 }
 
 void Robot::addAnswerer(Answerer answerer) { impl_->answerers.push_back(std::move(answerer)); }
+
+void Robot::snapshotModalWindows(std::string directory) { impl_->snapshotDir = std::move(directory); }
 
 bool Robot::perform(WindowRef window, const Steps& steps) {
   Impl& r = *impl_;

@@ -395,6 +395,14 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     steps->closeFontPanel();
     return true;
   }
+  if (word == "snapshot") {
+    std::optional<std::string> file = args.string("the PNG file");
+    if (!file) return false;
+    if (file->empty()) return args.bad("the PNG file's name is empty");
+    if (!args.done()) return false;
+    steps->snapshot(*file);
+    return true;
+  }
   return args.bad("unknown step " + text::quote(word));
 }
 

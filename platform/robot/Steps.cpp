@@ -131,6 +131,7 @@ std::string Step::describe() const {
     case Kind::Drag: return "drag " + t + " " + (destination ? destination->describe() : std::string());
     case Kind::ChooseFont: return "choose-font " + text::quote(text) + " " + std::to_string(number);
     case Kind::CloseFontPanel: return "close-font-panel";
+    case Kind::Snapshot: return "snapshot " + text::quote(text);
   }
   return "?";
 }
@@ -277,6 +278,11 @@ Steps& Steps::chooseFont(std::string name, SInt32 size) {
 
 Steps& Steps::closeFontPanel() {
   push(Step::Kind::CloseFontPanel);
+  return *this;
+}
+
+Steps& Steps::snapshot(std::string pngFile) {
+  push(Step::Kind::Snapshot).text = std::move(pngFile);
   return *this;
 }
 

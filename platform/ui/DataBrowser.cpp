@@ -200,6 +200,14 @@ bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* 
   return true;
 }
 
+bool listRowSelection(OpaqueControlRef* view, std::vector<bool>* out) {
+  DataBrowser* b = asBrowser(view);
+  if (!b) return false;
+  out->clear();
+  for (DataBrowserItemID id : b->displayOrder()) out->push_back(b->selected.count(id) != 0);
+  return true;
+}
+
 bool clickListRow(OpaqueControlRef* view, size_t row, bool extend, bool doubleClick) {
   DataBrowser* b = asBrowser(view);
   if (!b || !b->effectivelyVisible() || !b->effectivelyEnabled() || !b->effectivelyActive()) return false;

@@ -19,6 +19,9 @@ bool comboItems(OpaqueControlRef* view, std::vector<std::u16string>* out);
 // A list view's rows in display order, each row's cell texts in column
 // order (as the item-data procedure fills them). False for another kind.
 bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* out);
+// Whether each row, in display order, is selected (for drawing). False for
+// another kind.
+bool listRowSelection(OpaqueControlRef* view, std::vector<bool>* out);
 // Clicks the row at the 0-based display position (extend: shift-click adds
 // to the selection); doubleClick sends the double-click notification after
 // the click's selection. False when there is no such row.

@@ -1,11 +1,14 @@
 // Text measurement through FreeType.
 //
 // Process-wide state: the FreeType library and the faces (fontState),
-// made on first use and kept for the process; main thread only.
+// made on first use and kept for the process, and the two font files
+// (fontFile), chosen once; main thread only.
 #include "platform/ui/TextMetrics.h"
 
 #include <cmath>
 #include <cstdio>
+
+#include <fontconfig/fontconfig.h>
 
 #if __has_include(<ft2build.h>)
 #include <ft2build.h>
@@ -17,6 +20,52 @@ namespace ui::text {
 
 const char* const kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+namespace {
+
+// Asks fontconfig for DejaVu Sans; only an exact family match counts, so a
+// substitute never changes the measurements.
+std::string findFontFile(bool bold) {
+  std::string found;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return found;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+    FcChar8* family = nullptr;
+    FcChar8* file = nullptr;
+    int weight = 0;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+        std::string(reinterpret_cast<const char*>(family)) == "DejaVu Sans" &&
+        (weight >= FC_WEIGHT_BOLD) == bold)
+      found = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return found;
+}
+
+}  // namespace
+
+const std::string& fontFile(bool bold) {
+  static const std::string regular = [] {
+    std::string f = findFontFile(false);
+    return f.empty() ? std::string(kRegularFontPath) : f;
+  }();
+  static const std::string boldFile = [] {
+    std::string f = findFontFile(true);
+    return f.empty() ? std::string(kBoldFontPath) : f;
+  }();
+  return bold ? boldFile : regular;
+}
 
 #ifdef UI_HAVE_FREETYPE
 
@@ -55,7 +104,7 @@ FT_Face faceFor(bool bold, double size) {
   }
   if (!st.library) return nullptr;
   Face& f = bold ? st.bold : st.regular;
-  const char* path = bold ? kBoldFontPath : kRegularFontPath;
+  const char* path = fontFile(bold).c_str();
   if (!f.tried) {
     f.tried = true;
     if (FT_New_Face(st.library, path, 0, &f.face) != 0) {

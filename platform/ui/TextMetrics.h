@@ -14,6 +14,12 @@ namespace ui::text {
 extern const char* const kRegularFontPath;
 extern const char* const kBoldFontPath;
 
+// The file the texts are measured with: DejaVu Sans (bold) as fontconfig
+// finds it, else the path above. Chosen once; drawing opens the same file
+// (graphics/ControlDrawing.cpp), so that drawn texts are as wide as their
+// measurement.
+const std::string& fontFile(bool bold);
+
 struct LineMetrics {
   double ascent = 0;      // above the baseline
   double descent = 0;     // below the baseline, positive
