@@ -127,11 +127,7 @@ class InstalledOptions : public hosttest::TempDirTest {
            "<key>CFBundleIdentifier</key><string>com.orvel.test.labels</string></dict></plist>\n";
     std::ofstream(path("Labels.bundle/Contents/Resources/English.lproj/Localizable.strings"))
         << "\"Top Tray\" = \"Upper Output Tray\";\n";
-    std::string folder = path("Labels.bundle").string();
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(folder.c_str()),
-                                                           static_cast<CFIndex>(folder.size()), true);
-    bundle_ = CFBundleCreate(nullptr, url);
-    CFRelease(url);
+    bundle_ = ppdtest::createBundle(path("Labels.bundle").string());
     return bundle_;
   }
 

@@ -91,6 +91,15 @@ inline std::string take(CFStringRef string) {
   return text;
 }
 
+// The bundle at folder (caller releases), or NULL.
+inline CFBundleRef createBundle(const std::string& folder) {
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(folder.c_str()),
+                                                         static_cast<CFIndex>(folder.size()), true);
+  CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
+  if (url) CFRelease(url);
+  return bundle;
+}
+
 // One menu item as the tests compare it.
 struct MenuItem {
   std::string text;
