@@ -1,0 +1,37 @@
+// The preference store: the user's libraries and histories as XML property
+// lists in the user's Preferences folder, and the machine-wide files in the
+// maker's folder "Orvel" of the machine-wide Application Support folder.
+// What each file holds belongs to the code that writes it.
+//
+// Main thread only; no locking, no process-wide state. Writes replace the
+// whole file atomically (temporary file, then rename): the last writer wins.
+#pragma once
+
+#include "platform/cf.h"
+
+// The dictionary held by the file fileName (used as given, no extension
+// added) of the user's Preferences folder, with mutable containers and
+// leaves (caller releases). A missing or unreadable file, or one whose top
+// level is not a dictionary, reads as a new empty dictionary; a file that is
+// there but unusable is first kept aside as "<fileName>.corrupt" (or
+// ".corrupt-2" and so on, never replacing an earlier one), and standard
+// error says where. NULL only when there is no Preferences folder.
+CFMutableDictionaryRef CopyUserPreferences(CFStringRef fileName);
+
+// Replaces the file fileName of the user's Preferences folder with plist as
+// XML. False when there is no Preferences folder, plist cannot be written as
+// XML, or the write fails ("WriteUserPreferences() failed (%d)" on standard
+// error).
+Boolean WriteUserPreferences(CFStringRef fileName, CFPropertyListRef plist);
+
+// The URL of the file fileName in the folder "Orvel" of the machine-wide
+// Application Support folder (caller releases); the folder is made when it
+// is missing. NULL when the Application Support folder is missing, the
+// folder cannot be made, or fileName is empty, ".." or holds a "/".
+CFURLRef CopyPreferenceFileURL(CFStringRef fileName);
+
+// The property list held by the machine-wide file fileName, with mutable
+// containers and leaves (caller releases); NULL when the folder or the file
+// is missing or unreadable, or the file does not parse (the parser's error
+// then goes to standard error).
+CFPropertyListRef CopyXMLData(CFStringRef fileName);
