@@ -14,7 +14,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--ppd", &Options::ppd},       {"--device-uri", &Options::deviceURI}, {"--printer-name", &Options::printerName},
     {"--ticket", &Options::ticket}, {"--bundle", &Options::bundle},        {"--script", &Options::script},
-    {"--out", &Options::out},
+    {"--out", &Options::out},       {"--snapshot", &Options::snapshot},    {"--snapshot-dir", &Options::snapshotDir},
 };
 
 }  // namespace
@@ -81,11 +81,16 @@ std::string usage() {
          "                       other blocks answer the dialogs the pane opens\n"
          "  --out FILE           write the ticket there (default: standard output)\n"
          "  --dump               print the window's controls to standard error\n"
+         "  --snapshot FILE.png  save a picture of the dialog's window after the script\n"
+         "  --snapshot-dir DIR   save pictures of every modal window the script opens\n"
+         "                       (an existing folder): NN-NAME-shown.png when its loop\n"
+         "                       starts, NN-NAME-closing.png when it ends\n"
          "  --help               this text\n"
          "\n"
          "Exit status: 0 done (also when the script cancels the dialog: then no ticket),\n"
          "1 bad command line, 2 PPD or starting ticket unreadable, 3 bundle not loadable,\n"
-         "4 script error, 5 an entry point failed, 6 the ticket could not be written.\n";
+         "4 script error, 5 an entry point failed, 6 the ticket or a picture could not\n"
+         "be written.\n";
 }
 
 }  // namespace host

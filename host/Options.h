@@ -16,6 +16,8 @@ struct Options {
   bool bundleGiven = false;         // --bundle was on the command line
   std::string script;               // empty: no script
   std::string out;                  // empty: standard output
+  std::string snapshot;             // empty: no picture of the dialog's window
+  std::string snapshotDir;          // empty: no pictures of modal windows
   bool dump = false;
   bool help = false;
 };

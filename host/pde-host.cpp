@@ -281,10 +281,11 @@ bool succeeded(const char* entryPoint, OSStatus status) {
 
 // Plays the script: the dialog's own blocks on its window, the others
 // queued. Answers false (after the robot reported why) when anything failed.
-bool playScript(const robot::Script& script, WindowRef window) {
+bool playScript(const robot::Script& script, WindowRef window, const std::string& snapshotDir) {
   std::vector<std::string> failures;
   {
     robot::Robot bot(robot::FailureMode::Record, [&failures](const std::string& m) { failures.push_back(m); });
+    bot.snapshotModalWindows(snapshotDir);
     robot::Script queued;
     queued.answers = script.answers;
     std::vector<const robot::ScriptWindow*> mine;
@@ -325,6 +326,11 @@ int run(const host::Options& options) {
     *printerName.out() = host::createString("Orvel Sample");
   if (!printerName) {
     say("the printer name is not UTF-8");
+    return kExitUsage;
+  }
+
+  if (!options.snapshotDir.empty() && !isDirectory(options.snapshotDir)) {
+    say("--snapshot-dir " + options.snapshotDir + " is not a folder");
     return kExitUsage;
   }
 
@@ -395,8 +401,14 @@ int run(const host::Options& options) {
     return kExitEntryPoint;
   }
 
-  bool scriptFailed = script && !playScript(*script, dialog.window());
+  bool scriptFailed = script && !playScript(*script, dialog.window(), options.snapshotDir);
   if (options.dump) std::fputs(host::dumpWindow(dialog.window()).c_str(), stderr);
+  bool pictureFailed = false;
+  if (!options.snapshot.empty()) {
+    std::string why;
+    pictureFailed = !robot::saveWindowPNG(dialog.window(), options.snapshot, &why);
+    say(pictureFailed ? "cannot save the dialog's picture: " + why : "saved the dialog's picture to " + options.snapshot);
+  }
   bool cancelled = scriptFailed || dialog.outcome() == Outcome::Cancel;
 
   bool ok = true;
@@ -418,9 +430,10 @@ int run(const host::Options& options) {
   if (!ok) return kExitEntryPoint;
   if (cancelled) {
     say("the dialog was cancelled; no ticket written");
-    return kExitDone;
+    return pictureFailed ? kExitWrite : kExitDone;
   }
-  return writeTicket(session.settings(), options.out) ? kExitDone : kExitWrite;
+  bool written = writeTicket(session.settings(), options.out);
+  return written && !pictureFailed ? kExitDone : kExitWrite;
 }
 
 }  // namespace
