@@ -85,6 +85,13 @@ enum {
   kShellPreviousButtonID = 1966,
   kShellNextButtonID = 1967,
   kPanelPaneSignature = 'VSgb',
+  // Posted to the print dialog's window when a printer paper-list fetch ends.
+  kEventClassVPDE = 'VPDE',
+  kEventVPDEPaperListFetched = 'VbdC',
+  // Commands that show the next and the previous panel.
+  kShellCommandNextPanel = 'VFup',
+  kShellCommandPreviousPanel = 'VFdn',
+  kShellCommandHelp = 'help',
 };
 
 extern PDEShellContext* gContext;
@@ -141,6 +148,18 @@ CFBundleRef GetPDEBundle();
 // Runs Sync on gContext with the current print session and direction; the
 // session argument is not used.
 OSStatus PDESync(PMPrintSession session, Boolean direction);
+
+// Where the printer's paper list is fetched from: the host of the device
+// URI (owned by the caller) and the port, IPP's own when the URI names
+// none. The URI's credentials are never part of it.
+struct PaperListFetchTarget {
+  CFStringRef host;
+  SInt32 port;
+};
+// False (target cleared) when no fetch is made: no URI, Multiprocessing
+// Services not ready, fewer than three "/"-separated components, a "pap:"
+// scheme in any letter case, or a URI libcups cannot take apart.
+Boolean GetPaperListFetchTarget(CFStringRef deviceURI, Boolean multiprocessingReady, PaperListFetchTarget* target);
 
 // The panel host.
 void LoadBuiltInPanels(PDEShellContext* context);

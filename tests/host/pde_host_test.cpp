@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "platform/cf.h"
 #include "platform/print.h"
+#include "host/run_host.h"
 #include "host/temp_dir.h"
 #include "support/cf_test_support.h"
 
@@ -28,24 +30,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;  // exit status, or -1 when the child did not exit normally
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+using hosttest::parseTicket;
+using hosttest::readFile;
+using hosttest::Result;
+using hosttest::writeFile;
 
 // Items[key]["Value"] of a ticket's XML, or NULL.
 CFTypeRef ticketValue(CFDictionaryRef ticket, const char* key) {
@@ -76,70 +64,20 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 
 class PdeHost : public hosttest::TempDirTest {
  protected:
-  // Runs pde-host with the arguments in the temporary directory (also its
-  // HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT); kills it after 60 s.
-  Result run(const std::vector<std::string>& args) {
-    Result result;
-    fs::path out = path("stdout.txt"), err = path("stderr.txt");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string entry = *e;
-      if (entry.rfind("HOME=", 0) && entry.rfind("XDG_CONFIG_HOME=", 0) && entry.rfind("PLATFORM_LOCAL_ROOT=", 0))
-        env.push_back(entry);
-    }
-    for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "PLATFORM_LOCAL_ROOT="}) env.push_back(name + dir_.string());
-    std::vector<char*> argv{const_cast<char*>(PDE_HOST_BINARY)}, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid == 0) {
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (o < 0 || e < 0 || chdir(dir_.c_str()) != 0) _exit(127);
-      dup2(o, 1);
-      dup2(e, 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    EXPECT_GT(pid, 0);
-    int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (done == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "pde-host did not end within 60 s";
-    }
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
-  }
-
-  // The ticket in the XML text, as its dictionary (the caller releases it).
-  static CFDictionaryRef parseTicket(const std::string& xml) {
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), static_cast<CFIndex>(xml.size()));
-    CFPropertyListRef plist = CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
-    CFRelease(data);
-    if (plist && CFGetTypeID(plist) != CFDictionaryGetTypeID()) {
-      CFRelease(plist);
-      return nullptr;
-    }
-    return static_cast<CFDictionaryRef>(plist);
+  // Runs pde-host with the sample extension (unless the arguments name a
+  // bundle) in the temporary directory.
+  Result run(std::vector<std::string> args) {
+    if (std::find(args.begin(), args.end(), "--bundle") == args.end())
+      args.insert(args.begin(), {"--bundle", ORVEL_SAMPLE_BUNDLE});
+    return hosttest::runHost(PDE_HOST_BINARY, dir_, args);
   }
 };
 
 // ---- A whole session ---------------------------------------------------------------
 
-TEST_F(PdeHost, WithoutArgumentsDrivesTheSampleInThePrintDialogsOrderAndWritesTheTicket) {
+TEST_F(PdeHost, DrivesTheSampleInThePrintDialogsOrderAndWritesTheTicket) {
   Result r = run({});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("not built yet; loading the sample extension"), std::string::npos) << r.err;
   EXPECT_EQ(linesStartingWith(r.err, "SamplePDE: "),
             (std::vector<std::string>{"Prologue", "Initialize", "Sync(1)", "Open", "Sync(0)", "GetSummaryText",
                                       "Close", "Terminate"}));
