@@ -145,4 +145,28 @@ TEST_F(CurrentPPD, OtherMakersPPDsOpenWithTheirOwnManufacturer) {
   EXPECT_EQ(ppd->manufacturer, nullptr);
 }
 
+// The shell's Initialize on those printers: refused with -9530 before
+// anything is set up (the installed options stay unloaded).
+class InitializeRefuses : public CurrentPPD, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InitializeRefuses, APrinterOfAnotherMaker) {
+  std::string ppdPath = GetParam()[0] == '/' ? GetParam() : fixture(GetParam());
+  if (access(ppdPath.c_str(), R_OK) != 0) GTEST_SKIP() << ppdPath << " is missing (scripts/install-deps installs it)";
+  PMPrintSession session = useSession(ppdPath.c_str());
+  PDEShellContext context{};
+  EXPECT_EQ(Initialize(reinterpret_cast<PMPDEContext>(&context), nullptr, nullptr, nullptr, session), -9530);
+  EXPECT_EQ(context.printSession, nullptr);
+  EXPECT_EQ(context.shellHandlerUPP, nullptr);
+
+  ppdtest::OpenedPPD knq("Orvel-KNQ.ppd");
+  EXPECT_TRUE(LoadInstallableOptions(knq.get(), InstalledFeatures));  // nothing was loaded before
+  UnloadInstallableOptions();
+}
+
+INSTANTIATE_TEST_SUITE_P(PPDs, InitializeRefuses,
+                         ::testing::Values("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "NoManufacturer.ppd"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "DebianCupsPdf" : "NoManufacturer");
+                         });
+
 }  // namespace
