@@ -116,6 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
                       NoBookCase{"bookNameNotAString", "<key>CFBundleHelpBookName</key><integer>7</integer>"}),
     [](const ::testing::TestParamInfo<NoBookCase>& info) { return std::string(info.param.name); });
 
+// The bundle's own resources, read where the build copies them from: the
+// information dictionary names a help book that is there, with a start page.
+TEST(ProductHelpBookTest, StartPageOfTheShippedBookOpens) {
+  const std::string resources = std::string(ORVEL_SHARED_FIXTURES) + "/../../Resources";
+  Owned<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(resources.data()), static_cast<CFIndex>(resources.size()), true));
+  Owned<CFBundleRef> bundle(CFBundleCreate(nullptr, url));
+  ASSERT_TRUE(bundle);
+  FSRef ref;
+  ASSERT_EQ(noErr, FSPathMakeRef(reinterpret_cast<const UInt8*>(resources.c_str()), &ref, nullptr));
+  ASSERT_EQ(noErr, AHRegisterHelpBook(&ref));
+  ui::help::clearRequests();
+
+  EXPECT_EQ(noErr, DisplayHelp(bundle, nullptr, nullptr));
+  auto requests = ui::help::requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_TRUE(requests[0].found);
+  EXPECT_EQ("index.html", std::filesystem::path(requests[0].file).filename().string());
+}
+
 TEST(NoHelpBundleTest, NullBundleAnswersParamErr) { EXPECT_EQ(-50, DisplayHelp(nullptr, nullptr, nullptr)); }
 
 }  // namespace
