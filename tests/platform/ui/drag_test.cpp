@@ -198,24 +198,31 @@ TEST_F(DropTest, ScriptStepsDropAColourAndDragBetweenViews) {
   DisposeControl(other);
 }
 
-TEST(DropScriptTest, BadColourAndDragLinesAreErrors) {
-  struct Bad {
-    const char* line;
-    const char* message;
-  };
-  const Bad bad[] = {
-      {"drop-color Test:1 1 2", "missing the blue component"},
-      {"drop-color Test:1 1 2 70000", "missing the blue component"},
-      {"drag Test:1", "missing the control"},
-      {"answer-color 1 2", "missing the blue component"},
-      {"answer-color cancel 3", "unexpected 3"},
-  };
-  for (const Bad& b : bad) {
-    std::string error;
-    EXPECT_FALSE(robot::parseScript(std::string("window \"W\"\n") + b.line + "\n", "s", &error)) << b.line;
-    EXPECT_NE(std::string::npos, error.find(b.message)) << b.line << ": " << error;
-    EXPECT_NE(std::string::npos, error.find("s:2:")) << error;
-  }
+// Script lines of the drag and colour steps that are refused, and the
+// reason given.
+struct BadLine {
+  const char* test;
+  const char* line;
+  const char* message;
+};
+
+void PrintTo(const BadLine& b, std::ostream* os) { *os << b.line; }
+
+class DropScriptTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(DropScriptTest, IsAnErrorNamingTheLine) {
+  std::string error;
+  EXPECT_FALSE(robot::parseScript(std::string("window \"W\"\n") + GetParam().line + "\n", "s", &error));
+  EXPECT_NE(std::string::npos, error.find(std::string("s:2: ") + GetParam().message)) << error;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DropScriptTest,
+    ::testing::Values(BadLine{"missing_blue", "drop-color Test:1 1 2", "missing the blue component"},
+                      BadLine{"component_too_big", "drop-color Test:1 1 2 70000", "missing the blue component"},
+                      BadLine{"no_destination", "drag Test:1", "missing the control"},
+                      BadLine{"answer_missing_blue", "answer-color 1 2", "missing the blue component"},
+                      BadLine{"cancel_with_more", "answer-color cancel 3", "unexpected 3"}),
+    [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.test); });
 
 }  // namespace
