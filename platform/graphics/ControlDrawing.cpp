@@ -700,13 +700,8 @@ void dataBrowser(Look& k) {
   cairo_restore(k.cr);
 }
 
-// A view with a text of its own whose kind this theme does not know (the
-// clock, a text view attached to a user pane): a field with its text.
-void textPane(Look& k, bool framed) {
-  if (framed) fieldBox(k, k.w());
-  drawLines(k.cr, k.text, shownText(k.v), k.x() + (framed ? 4 : 0), k.y() + (framed ? 2 : 0),
-            k.w() - (framed ? 8 : 0), justification(k.v), k.g.text);
-}
+// A text view attached to a user pane: its lines, wrapped at its width.
+void textPane(Look& k) { drawLines(k.cr, k.text, shownText(k.v), k.x(), k.y(), k.w(), justification(k.v), k.g.text); }
 
 void standardLook(Look& k) {
   switch (k.v->kind) {
@@ -736,10 +731,10 @@ void standardLook(Look& k) {
     case kControlKindUserPane:
       // A pane draws only what its handlers draw, unless it became a text
       // view.
-      if (k.v->attachment && k.v->textField()) textPane(k, false);
+      if (k.v->attachment && k.v->textField()) textPane(k);
       return;
-    case 'clck':
-      return textPane(k, true);
+    case kControlKindClock:
+      return editText(k, k.w());
     default:
       // Radio groups, pictures, the window's views and the product's own
       // views have no look of their own.

@@ -16,7 +16,7 @@ namespace {
 
 using namespace gtest_graphics;
 
-constexpr short kWinW = 420, kWinH = 320;
+constexpr short kWinW = 420, kWinH = 400;
 
 int lum(uint32_t argb) { return (int((argb >> 16) & 0xFF) + int((argb >> 8) & 0xFF) + int(argb & 0xFF)) / 3; }
 bool isWhite(uint32_t argb) { return argb == kWhite; }
@@ -322,6 +322,14 @@ const KindCase kKinds[] = {
        HISearchFieldCreate(nullptr, 0, nullptr, nullptr, &c);
        HIViewSetText(c, CFSTR("find"));
        return addHIView(w, c, r); }, true},
+    {"Clock", [](WindowRef w, const Rect& r) { ControlRef c = nullptr; CreateClockControl(w, &r, kControlClockTypeHourMinute, 0, &c); return c; }, true},
+    {"TextView", [](WindowRef w, const Rect& r) {
+       ControlRef c = nullptr;
+       CreateUserPaneControl(w, &r, 0, &c);
+       YASTControlAttachToExistingControl(c);
+       CFStringRef text = CFSTR("Summary\rline two");
+       SetControlData(c, kControlEntireControl, kYASTControlTextAsCFStringTag, sizeof text, &text);
+       return c; }, false},
     {"ImageView", [](WindowRef w, const Rect& r) {
        CGImageRef image = solidImage(10, 10, kGreen);
        HIViewRef c = nullptr;
