@@ -10,23 +10,16 @@
 
 namespace {
 
-CFUUIDRef uuidOf(const char* text) {
-  CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
-  CFUUIDRef uuid = CFUUIDCreateFromString(nullptr, string);
-  CFRelease(string);
-  return uuid;
-}
-
 class Factory : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // As the bundle's information dictionary registers it.
-    factoryID_ = uuidOf(kOrvelPDEFactoryIDStr);
+    factoryID_ = CFUUIDCreateFromString(nullptr, CFSTR(kOrvelPDEFactoryIDStr));
     CFPlugInRegisterFactoryFunction(factoryID_, OrvelPDEPluginFactory);
   }
   void SetUp() override {
-    type_ = uuidOf(kAppPrintDialogTypeIDStr);
-    extension_ = uuidOf(kDialogExtensionIntfIDStr);
+    type_ = CFUUIDCreateFromString(nullptr, CFSTR(kAppPrintDialogTypeIDStr));
+    extension_ = CFUUIDCreateFromString(nullptr, CFSTR(kDialogExtensionIntfIDStr));
   }
   void TearDown() override {
     CFRelease(type_);
@@ -39,7 +32,7 @@ class Factory : public ::testing::Test {
 CFUUIDRef Factory::factoryID_ = nullptr;
 
 TEST_F(Factory, OtherTypesGetNothing) {
-  CFUUIDRef other = uuidOf("A996FD7E-B738-11D3-8519-0050E4603277");
+  CFUUIDRef other = CFUUIDCreateFromString(nullptr, CFSTR("A996FD7E-B738-11D3-8519-0050E4603277"));
   EXPECT_EQ(OrvelPDEPluginFactory(nullptr, other), nullptr);
   EXPECT_EQ(OrvelPDEPluginFactory(nullptr, nullptr), nullptr);
   CFRelease(other);
