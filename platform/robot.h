@@ -119,7 +119,8 @@ struct Step {
     Drag,            // target, destination: a drag from one control to another
     ChooseFont,      // text = the font's name, number = the size in points
     CloseFontPanel,
-    Snapshot         // text = the PNG file the window's picture goes to
+    Snapshot,        // text = the PNG file the window's picture goes to
+    AnswerFile       // texts = the paths (none: cancel), flag: a save-as answer
   };
 
   Kind kind = Kind::Call;
@@ -212,6 +213,15 @@ class Steps {
   // Draws the window and saves its picture as a PNG file (saveWindowPNG);
   // fails when the file cannot be written.
   Steps& snapshot(std::string pngFile);
+  // Answers the next file dialog, like answerColor (write it before the
+  // step that opens the dialog): a choose-file or get-file dialog with the
+  // files (several only where the dialog allows it), a put-file dialog with
+  // the path to save as (an existing folder and the new file's name), or a
+  // cancel. An answer a person could not give fails with the reason; one no
+  // dialog took fails when the window's loop ends.
+  Steps& chooseFile(std::vector<std::string> paths);
+  Steps& saveAs(std::string path);
+  Steps& cancelFileDialog();
 
   Steps& add(Step step);
   const std::vector<Step>& list() const { return steps_; }
@@ -260,6 +270,10 @@ class Steps {
 //   close-font-panel
 //   snapshot "FILE.png"        saves the window's picture (a path relative
 //                              to the working folder, or absolute)
+//   choose-file "PATH"...      the next choose-file or get-file dialog
+//                              chooses the files
+//   save-as "PATH"             the next put-file dialog saves as PATH
+//   cancel-file-dialog         the next file dialog is cancelled
 //
 // An answer-alert line before the first window line answers a notification
 // that appears outside any modal window. Each step describes itself in this

@@ -26,3 +26,4 @@
 #include "platform/ui/HIObject.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/FontPanel.h"
+#include "platform/ui/Navigation.h"

@@ -97,6 +97,12 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     uint64_t owner;
     std::string step;
   };
+  struct PendingFile {
+    std::vector<std::string> paths;  // none: cancel
+    bool save;                       // an answer for a put-file dialog
+    uint64_t owner;
+    std::string step;
+  };
   struct PendingAnswer {
     Button button;
     std::string header;
@@ -117,6 +123,8 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     PlatformSetUserNotificationResponder(&Impl::respondTrampoline, this);
     PlatformGetColorPickerResponder(&previousColorResponder, &previousColorRefcon);
     PlatformSetColorPickerResponder(&Impl::colorTrampoline, this);
+    PlatformGetNavResponder(&previousNavResponder, &previousNavRefcon);
+    PlatformSetNavResponder(&Impl::fileTrampoline, this);
     previousFailureHandler = ui::automation::failureHandler();
     if (mode == FailureMode::Record) installFailureHandler();
   }
@@ -131,6 +139,7 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     ui::automation::setModalObserver(previousObserver);
     PlatformSetUserNotificationResponder(previousResponder, previousResponderRefcon);
     PlatformSetColorPickerResponder(previousColorResponder, previousColorRefcon);
+    PlatformSetNavResponder(previousNavResponder, previousNavRefcon);
     ui::automation::setFailureHandler(previousFailureHandler);
     currentRobot = previous;
   }
@@ -203,7 +212,10 @@ struct Robot::Impl final : ui::automation::ModalObserver {
       unused = takeOwnedBy(answers, s.id);
     }
     std::vector<std::string> unusedColors = takeOwnedBy(colorAnswers, s.id);
+    std::vector<std::string> unusedFiles = takeOwnedBy(fileAnswers, s.id);
     if (failed) return;
+    for (const std::string& step : unusedFiles)
+      failWith("window " + quoted(s.name) + ": " + step + ": no file dialog appeared for it");
     for (const std::string& step : unused)
       failWith("window " + quoted(s.name) + ": " + step + ": no notification appeared for it");
     for (const std::string& step : unusedColors)
@@ -450,6 +462,9 @@ struct Robot::Impl final : ui::automation::ModalObserver {
       case Step::Kind::AnswerColor:
         colorAnswers.push_back({step.flag ? std::optional<RGBColor>(step.color) : std::nullopt, s.id, step.describe()});
         return Outcome::Done;
+      case Step::Kind::AnswerFile:
+        fileAnswers.push_back({step.texts, step.flag, s.id, step.describe()});
+        return Outcome::Done;
       case Step::Kind::DropColor: {
         OSErr err = dropColor(control, step.color);
         if (err == dragNotAcceptedErr) return fails("the control refused the drop");
@@ -630,6 +645,37 @@ struct Robot::Impl final : ui::automation::ModalObserver {
     return true;
   }
 
+  // ---- File dialogs -----------------------------------------------------------------
+  static Boolean fileTrampoline(const PlatformNavRequest* request, CFArrayRef* outPaths, void* refcon) {
+    return static_cast<Impl*>(refcon)->respondFile(*request, outPaths);
+  }
+
+  bool respondFile(const PlatformNavRequest& request, CFArrayRef* outPaths) {
+    if (failed) return false;
+    const std::string what = ui::nav::describe(request);
+    if (fileAnswers.empty()) {
+      failWith(what + " appeared and nothing answers it");
+      return false;
+    }
+    PendingFile answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (answer.paths.empty()) return false;
+    const bool put = request.kind == kPlatformNavPutFile;
+    if (answer.save != put) {
+      failWith(answer.step + ": the dialog is a " + what);
+      return false;
+    }
+    std::string why = ui::nav::refusal(request, answer.paths);
+    if (!why.empty()) {
+      failWith(answer.step + ": " + what + ": " + why);
+      return false;
+    }
+    CFMutableArrayRef paths = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    for (const std::string& p : answer.paths) CFArrayAppendValue(paths, makeString(p).get());
+    *outPaths = paths;
+    return true;
+  }
+
   // ---- Descriptions -----------------------------------------------------------------
   std::string describeQueued() const {
     std::string s;
@@ -652,6 +698,10 @@ struct Robot::Impl final : ui::automation::ModalObserver {
   void* previousColorRefcon = nullptr;
   // Main thread only, as the picker is.
   std::deque<PendingColor> colorAnswers;
+  PlatformNavResponder previousNavResponder = nullptr;
+  void* previousNavRefcon = nullptr;
+  // Main thread only, as the file dialogs are.
+  std::deque<PendingFile> fileAnswers;
   std::function<void(const std::string&)> previousFailureHandler;
 
   std::deque<Queued> queued;
@@ -691,6 +741,7 @@ Robot::~Robot() {
     }
     for (const std::string& step : unused) r.failWith(step + ": no notification appeared for it");
     for (const Impl::PendingColor& c : r.colorAnswers) r.failWith(c.step + ": no colour picker appeared for it");
+    for (const Impl::PendingFile& f : r.fileAnswers) r.failWith(f.step + ": no file dialog appeared for it");
   }
   r.uninstall();
 }

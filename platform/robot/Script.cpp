@@ -395,6 +395,28 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     steps->closeFontPanel();
     return true;
   }
+  if (word == "choose-file" || word == "save-as") {
+    std::vector<std::string> paths;
+    while (args.ok() && args.more()) {
+      std::optional<std::string> path = args.string("a file's path");
+      if (path && path->empty()) return args.bad("a file's path is empty");
+      if (path) paths.push_back(*path);
+    }
+    if (!args.done()) return false;
+    if (paths.empty()) return args.bad("missing the file's path");
+    if (word == "save-as" && paths.size() != 1) return args.bad("save-as takes one path");
+    if (word == "save-as") {
+      steps->saveAs(paths[0]);
+    } else {
+      steps->chooseFile(paths);
+    }
+    return true;
+  }
+  if (word == "cancel-file-dialog") {
+    if (!args.done()) return false;
+    steps->cancelFileDialog();
+    return true;
+  }
   if (word == "snapshot") {
     std::optional<std::string> file = args.string("the PNG file");
     if (!file) return false;

@@ -132,6 +132,12 @@ std::string Step::describe() const {
     case Kind::ChooseFont: return "choose-font " + text::quote(text) + " " + std::to_string(number);
     case Kind::CloseFontPanel: return "close-font-panel";
     case Kind::Snapshot: return "snapshot " + text::quote(text);
+    case Kind::AnswerFile: {
+      if (texts.empty()) return "cancel-file-dialog";
+      std::string s = flag ? "save-as" : "choose-file";
+      for (const std::string& path : texts) s += " " + text::quote(path);
+      return s;
+    }
   }
   return "?";
 }
