@@ -15,6 +15,8 @@
 // first use.
 #pragma once
 
+#include <string>
+
 #include "platform/ui.h"
 
 enum {
@@ -50,7 +52,6 @@ OSStatus LimitInputLengthAndCharacters(ControlRef textControl, long minLength, l
 OSStatus LimitInputEventHandler(EventHandlerCallRef nextHandler, EventRef event, void* userData);
 
 // Helpers shared with the spin control.
-#include <string>
 
 // The UTF-16 text a text-input event carries ('tstx', 'utxt'); false when it
 // has none.

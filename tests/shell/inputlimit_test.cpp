@@ -10,24 +10,16 @@
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
 #include "shell/InputLimits.h"
+#include "shell/FieldTyping.h"
 
 namespace {
 
-struct CFDeleter {
-  void operator()(const void* p) const {
-    if (p) CFRelease(p);
-  }
-};
-template <typename T>
-using Owned = std::unique_ptr<std::remove_pointer_t<T>, CFDeleter>;
+using shelltest::Owned;
+using shelltest::str;
+using shelltest::utf8;
 
-CFStringRef cfs(const std::string& s) { return CFStringCreateWithCString(nullptr, s.c_str(), kCFStringEncodingUTF8); }
+using shelltest::RowName;
 
-std::string utf8(CFStringRef s) {
-  if (!s) return "(null)";
-  char buf[1024];
-  return CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8) ? buf : "(unreadable)";
-}
 
 std::string kindName(UInt32 kind) {
   return std::string{char(kind >> 24), char(kind >> 16), char(kind >> 8), char(kind)};
@@ -58,27 +50,11 @@ class InputLimitTest : public ::testing::Test {
     return noErr;
   }
 
-  void setText(const std::string& text) {
-    Owned<CFStringRef> s(cfs(text));
-    CFStringRef ref = s.get();
-    SetControlData(field_, kControlEditTextPart, kControlEditTextCFStringTag, sizeof ref, &ref);
-  }
-  std::string text(ControlRef field = nullptr) {
-    Owned<CFStringRef> s(CopyFieldText(field ? field : field_));
-    return utf8(s.get());
-  }
-  void select(SInt16 start, SInt16 end) {
-    ControlEditTextSelectionRec sel{start, end};
-    SetControlData(field_, kControlEditTextPart, kControlEditTextSelectionTag, sizeof sel, &sel);
-  }
-  void typeText(const std::string& s) {
-    Owned<CFStringRef> t(cfs(s));
-    ui::automation::typeText(field_, t.get());
-  }
-  void pasteText(const std::string& s) {
-    Owned<CFStringRef> t(cfs(s));
-    ui::automation::pasteText(field_, t.get());
-  }
+  void setText(const std::string& text) { shelltest::setFieldText(field_, text); }
+  std::string text(ControlRef field = nullptr) { return shelltest::fieldText(field ? field : field_); }
+  void select(SInt16 start, SInt16 end) { shelltest::selectInField(field_, start, end); }
+  void typeText(const std::string& s) { shelltest::typeInto(field_, s); }
+  void pasteText(const std::string& s) { shelltest::pasteInto(field_, s); }
   bool hasProperty(OSType tag) {
     ByteCount size = 0;
     return GetControlPropertySize(field_, kInputLimitPropertyCreator, tag, &size) == noErr;
@@ -111,7 +87,7 @@ const std::string k30(30, 'a');
 
 TEST_P(LimitTableTest, KeepsTheTextWithinItsLimits) {
   const LimitRow& row = GetParam();
-  Owned<CFCharacterSetRef> allowed(row.allowed ? CFCharacterSetCreateWithCharactersInString(nullptr, Owned<CFStringRef>(cfs(row.allowed)).get())
+  Owned<CFCharacterSetRef> allowed(row.allowed ? CFCharacterSetCreateWithCharactersInString(nullptr, Owned<CFStringRef>(str(row.allowed)).get())
                                                : nullptr);
   ASSERT_EQ(LimitInputLengthAndCharacters(field_, row.minLength, row.maxLength, allowed.get()), noErr);
   setText(row.before);
@@ -153,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitRow{"paste_with_one_bad_character_is_refused", "", -1, -1, "12a", true, 0, 0, "0123456789", "", 1, {}},
         LimitRow{"length_is_checked_before_characters", "12", -1, -1, "a", false, 0, 2, "0123456789", "12", 1, {}},
         LimitRow{"no_limits_take_anything", "", -1, -1, "any text", true, 0, 0, nullptr, "any text", 0, {"ICso"}}),
-    [](const ::testing::TestParamInfo<LimitRow>& info) { return std::string(info.param.name); });
+    RowName());
 
 TEST_F(InputLimitTest, LimitingTwiceKeepsOneHandlerAndTheNewLimits) {
   ASSERT_EQ(LimitInputLengthAndCharacters(field_, 1, 2, nullptr), noErr);
@@ -212,7 +188,7 @@ TEST_F(InputLimitTest, PickingFromAComboBoxListIsLongEnough) {
   ASSERT_EQ(subjects_.size(), 1u);
   EXPECT_EQ(subjects_[0], combo);
   events_.clear();
-  Owned<CFStringRef> typed(cfs("abcdefgh"));
+  Owned<CFStringRef> typed(str("abcdefgh"));
   ui::automation::typeText(combo, typed.get());
   EXPECT_EQ(text(combo), "twoabcde") << "the combo box's text is limited too";
   EXPECT_EQ(PlatformBeepCount(), 3u);
