@@ -8,6 +8,7 @@
 
 #include "ColorWellView.h"
 #include "UiTestSupport.h"
+#include "platform/graphics.h"
 #include "platform/robot.h"
 
 namespace {
@@ -81,6 +82,54 @@ TEST(DragRecordTest, ADisposedDragIsRefusedAndTrackingWithNobodyDropsNowhere) {
   EXPECT_EQ(badDragRefErr, AddDragItemFlavor(drag, 1, 'colr', nullptr, 0, 0));
   EXPECT_EQ(badDragRefErr, TrackDrag(drag, nullptr, nullptr));
   EXPECT_EQ(badDragRefErr, DisposeDrag(drag));
+}
+
+TEST(DragRecordTest, TheDragImageIsKeptWithItsOffsetUntilTheDragGoes) {
+  CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+  CGContextRef context =
+      CGBitmapContextCreate(nullptr, 10, 10, 8, 40, rgb, kCGBitmapByteOrder32Host | kCGImageAlphaPremultipliedFirst);
+  CGColorSpaceRelease(rgb);
+  ASSERT_NE(nullptr, context);
+  CGImageRef image = CGBitmapContextCreateImage(context);
+  CGContextRelease(context);
+  ASSERT_NE(nullptr, image);
+  {
+    Drag d;
+    HIPoint offset{-5, -5};
+    EXPECT_EQ(paramErr, SetDragImageWithCGImage(d.ref, nullptr, &offset, 0));
+    ASSERT_EQ(noErr, SetDragImageWithCGImage(d.ref, image, &offset, kDragOpaqueTranslucency));
+    CGImageRelease(image);  // the drag holds its own reference
+    HIPoint back{0, 0};
+    DragImageFlags flags = 0;
+    CGImageRef kept = PlatformGetDragImage(d.ref, &back, &flags);
+    ASSERT_EQ(image, kept);
+    EXPECT_EQ(10u, CGImageGetWidth(kept));
+    EXPECT_EQ(-5, back.x);
+    EXPECT_EQ(-5, back.y);
+    EXPECT_EQ(static_cast<DragImageFlags>(kDragOpaqueTranslucency), flags);
+  }
+}
+
+TEST(DragRecordTest, MouseAndKeyEventsConvertToTheClassicRecord) {
+  EventRef down = nullptr;
+  CreateEvent(nullptr, kEventClassMouse, 1, 2.0, 0, &down);
+  HIPoint where{30, 40};
+  UInt32 modifiers = shiftKey;
+  SetEventParameter(down, kEventParamMouseLocation, typeHIPoint, sizeof where, &where);
+  SetEventParameter(down, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  EventRecord record{};
+  ASSERT_TRUE(ConvertEventRefToEventRecord(down, &record));
+  EXPECT_EQ(mouseDown, record.what);
+  EXPECT_EQ(30, record.where.h);
+  EXPECT_EQ(40, record.where.v);
+  EXPECT_EQ(shiftKey, record.modifiers);
+  EXPECT_EQ(120u, record.when) << "ticks, sixty a second";
+  ReleaseEvent(down);
+  EventRef other = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kEventControlDraw, 0, 0, &other);
+  EXPECT_FALSE(ConvertEventRefToEventRecord(other, &record));
+  EXPECT_EQ(nullEvent, record.what);
+  ReleaseEvent(other);
 }
 
 class DropTest : public uitest::WellWindowTest {
