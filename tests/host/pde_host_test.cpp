@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cf.h"
+#include "platform/graphics/GraphicsImpl.h"
 #include "platform/print.h"
 #include "host/run_host.h"
 #include "host/temp_dir.h"
@@ -237,10 +238,52 @@ const ExitCase kExitCases[] = {
      "Initialize failed with status -9530", false},
     {"TicketToAFolderThatIsNotThere", {"--out", "@/no/such/folder/out.plist"}, 6, "cannot write the ticket to ",
      true},
+    {"SnapshotFolderThatIsNotThere", {"--snapshot-dir", "@/no-such-folder", "--out", "@/out.plist"}, 1,
+     "--snapshot-dir " /* the folder */, false},
+    {"SnapshotOptionWithoutValue", {"--snapshot"}, 1, "--snapshot needs a value", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PdeHostExit, ::testing::ValuesIn(kExitCases),
                          [](const ::testing::TestParamInfo<ExitCase>& info) { return info.param.name; });
+
+// The picture of the dialog's window after the script: the pane's controls
+// as the person left them.
+TEST_F(PdeHost, SnapshotSavesTheDialogAsTheScriptLeftIt) {
+  writeFile(path("user.script"), "window \"Print\"\nchoose Fixt:1 \"Card Stock\"\nclick Fixt:3\n");
+  fs::create_directory(path("modal"));
+  Result r = run({"--script", path("user.script"), "--out", path("ticket.plist"), "--snapshot", path("dialog.png"),
+                  "--snapshot-dir", path("modal")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("saved the dialog's picture to " + path("dialog.png").string()), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(path("ticket.plist")));
+  // The sample opens no modal window: nothing in the folder.
+  EXPECT_TRUE(fs::is_empty(path("modal")));
+
+  std::string png = readFile(path("dialog.png"));
+  graphics::Pixels picture;
+  ASSERT_EQ(graphics::decodePNG(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()), picture),
+            graphics::DecodeStatus::ok);
+  // The dump's bounds: the popup at (40,40)-(300,60), window coordinates.
+  auto darkness = [&](int left, int top, int right, int bottom) {
+    long sum = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) sum += 255 - long(picture.argb.at(size_t(y) * picture.width + size_t(x)) & 0xFF);
+    return sum;
+  };
+  ASSERT_GE(picture.width, 560u);
+  ASSERT_GE(picture.height, 511u);
+  EXPECT_GT(darkness(40, 40, 300, 60), 20000) << "the popup with its title and item";
+  EXPECT_EQ(darkness(20, 490, 560, 505), 0) << "an empty strip of the pane";
+}
+
+TEST_F(PdeHost, SnapshotThatCannotBeWrittenFailsButKeepsTheTicket) {
+  Result r = run({"--out", path("ticket.plist"), "--snapshot", path("no/such/folder/dialog.png")});
+  EXPECT_EQ(r.status, 6) << r.err;
+  EXPECT_NE(r.err.find("cannot save the dialog's picture: cannot write " + path("no/such/folder/dialog.png").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(path("ticket.plist")));
+}
 
 TEST_F(PdeHost, MissingControlMessageNamesTheStep) {
   writeFile(path("missing.script"), "window \"Print\"\nclick Fixt:99\n");
