@@ -247,7 +247,8 @@ class Steps {
 //   window "NAME"              the steps below run when the window NAME
 //                              (nib name or title) runs modally
 //   click CONTROL [part N]     N: a part code, e.g. 20 for an arrow's up part
-//   type CONTROL "text"        replaces the field's text
+//   type CONTROL "text"        replaces the field's text; a clock is
+//                              typed key by key ("14:05")
 //   append CONTROL "text"      types at the end of the field's text
 //   paste CONTROL "text"       replaces the field's text by pasting
 //   choose CONTROL ITEM...     a menu item, then items of its submenus
