@@ -5,9 +5,14 @@
 // blue.
 #include "tools/artwork/Draw.h"
 
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 
 namespace artwork {
@@ -97,10 +102,26 @@ void ring(cairo_t* cr, double x, double y, double r, Rgb stroke, double width) {
   cairo_stroke(cr);
 }
 
+// The labels' typeface, read from one font file (not looked up through the
+// machine's font configuration), so that every machine draws the same
+// pictures. Made once; it lives as long as the process.
+cairo_font_face_t* labelFace() {
+  static cairo_font_face_t* const face = [] {
+    static FT_Library library = nullptr;
+    FT_Face ft = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, ORVEL_ARTWORK_FONT, 0, &ft) != 0)
+      throw std::runtime_error(std::string("cannot read the font ") + ORVEL_ARTWORK_FONT);
+    cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(ft, 0);
+    static const cairo_user_data_key_t key{};
+    cairo_font_face_set_user_data(f, &key, ft, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+    return f;
+  }();
+  return face;
+}
+
 // Text centred on (x, y); size in pixels.
-void label(cairo_t* cr, const std::string& s, double x, double y, double size, Rgb c, bool bold = true) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+void label(cairo_t* cr, const std::string& s, double x, double y, double size, Rgb c) {
+  cairo_set_font_face(cr, labelFace());
   cairo_set_font_size(cr, size);
   cairo_text_extents_t e;
   cairo_text_extents(cr, s.c_str(), &e);

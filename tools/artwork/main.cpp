@@ -2,6 +2,7 @@
 // orvel-artwork --list: prints the table (name, format, size), one a line.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "tools/artwork/Artwork.h"
@@ -19,7 +20,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string error;
-  if (!artwork::writeAll(argv[1], error)) {
+  bool written = false;
+  try {
+    written = artwork::writeAll(argv[1], error);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (!written) {
     std::fprintf(stderr, "orvel-artwork: %s\n", error.c_str());
     return 1;
   }
