@@ -296,6 +296,9 @@ void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
 constexpr Region kTopLeft{0, 0, 0.5, 0.5}, kTopRight{0.5, 0, 1, 0.5}, kBottomLeft{0, 0.5, 0.5, 1},
     kBottomRight{0.5, 0.5, 1, 1}, kLeft{0, 0, 0.35, 1}, kRight{0.65, 0, 1, 1}, kTop{0, 0, 1, 0.3},
     kBottom{0, 0.7, 1, 1};
+// The middle of an edge, and the ends of that edge.
+constexpr Region kLeftMiddle{0, 0.4, 0.35, 0.6}, kLeftEnds{0, 0, 0.35, 0.38}, kTopMiddle{0.35, 0, 0.65, 0.3},
+    kTopEnds{0, 0, 0.33, 0.3};
 
 const Placement kPlacements[] = {
     {"ProductionFinishing_1St_TLTR.gif", kTopLeft, kBottomRight},
@@ -318,6 +321,10 @@ const Placement kPlacements[] = {
     {"ProductionFinishing_MultiFin_Mimic_CtSt_RB.gif", kRight, kLeft},
     {"CoilPunch_LT.gif", kLeft, kRight},
     {"CoilPunch_RB.gif", kRight, kLeft},
+    // A centre staple sits at the middle of its edge, not towards a corner.
+    {"ProductionFinishing_CtSt_LT.gif", kLeftMiddle, kLeftEnds},
+    {"ProductionFinishing_CtSt_TR.gif", kTopMiddle, kTopEnds},
+    {"ProductionFinishing_MultiFin_Mimic_CtSt_LT.gif", kLeftMiddle, kLeftEnds},
 };
 
 class ArtworkPlacement : public ::testing::TestWithParam<Placement> {};
@@ -328,7 +335,46 @@ TEST_P(ArtworkPlacement, MarkIsWhereTheNameSays) {
   EXPECT_EQ(countIn(px, GetParam().clear, dark), 0) << "a mark in the opposite place";
 }
 
-INSTANTIATE_TEST_SUITE_P(Finishing, ArtworkPlacement, ::testing::ValuesIn(kPlacements),
+INSTANTIATE_TEST_SUITE_P(Finishing, ArtworkPlacement, ::testing::ValuesIn(kPlacements), [](const auto& info) {
+  return testName(info.param.name) + "_" + std::to_string(info.index);
+});
+
+// A corner staple lies across its corner: at right angles to the line from
+// the corner to the page's centre.
+struct CornerStaple {
+  const char* name;
+  bool rising;  // "/" (top left, bottom right) rather than "\"
+};
+void PrintTo(const CornerStaple& c, std::ostream* os) { *os << c.name; }
+
+const CornerStaple kCornerStaples[] = {
+    {"ProductionFinishing_1St_TLTR.gif", true},  {"ProductionFinishing_1St_BRBL.gif", true},
+    {"ProductionFinishing_1St_TRBR.gif", false}, {"ProductionFinishing_1St_BLTL.gif", false},
+    {"OfficeFinishing_1St.gif", true},
+};
+
+class ArtworkCornerStaple : public ::testing::TestWithParam<CornerStaple> {};
+
+TEST_P(ArtworkCornerStaple, LiesAcrossTheCorner) {
+  const graphics::Pixels px = decoded(GetParam().name);
+  // The covariance of the staple's pixel coordinates: negative for "/" (y
+  // falls as x grows, rows counted downwards), positive for "\".
+  double n = 0, sx = 0, sy = 0, sxy = 0;
+  for (uint32_t y = 0; y < px.height; ++y)
+    for (uint32_t x = 0; x < px.width; ++x) {
+      const uint32_t p = px.argb[size_t(y) * px.width + x];
+      if (alpha(p) < 128 || luminance(p) > 40) continue;  // the staple only, not the page outline
+      n += 1, sx += x, sy += y, sxy += double(x) * y;
+    }
+  ASSERT_GT(n, 3);
+  const double covariance = sxy / n - (sx / n) * (sy / n);
+  if (GetParam().rising)
+    EXPECT_LT(covariance, 0);
+  else
+    EXPECT_GT(covariance, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Finishing, ArtworkCornerStaple, ::testing::ValuesIn(kCornerStaples),
                          [](const auto& info) { return testName(info.param.name); });
 
 // Punched holes: as many as the name says, along the named edge.
