@@ -346,7 +346,8 @@ void invokeLocalizedPPD(ppd_file_t* file) {
   CFBundleRef plugin = CFBundleCreate(nullptr, pluginURL);
   CFRelease(pluginURL);
   if (!plugin) return;
-  auto invoke = reinterpret_cast<InvokeLocalizedPPDProc>(CFBundleGetFunctionPointerForName(plugin, kInvokeLocalizedPPDName));
+  auto invoke =
+      reinterpret_cast<InvokeLocalizedPPDProc>(CFBundleGetFunctionPointerForName(plugin, kInvokeLocalizedPPDName));
   if (invoke) (void)invoke(file);
   CFRelease(plugin);
 }

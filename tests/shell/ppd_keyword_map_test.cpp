@@ -93,7 +93,8 @@ TEST_P(KeywordMapChoiceLookup, ChoiceLooksUpTheFirstValue) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, KeywordMapChoiceLookup,
                          ::testing::Values(Pair{"MediaType", "CardStock", 12},  // the first of its two pairs
-                                           Pair{"MediaType", "CardStockF", 43}, Pair{"VKSlipSheetType", "CardStock", 12},
+                                           Pair{"MediaType", "CardStockF", 43},
+                                           Pair{"VKSlipSheetType", "CardStock", 12},
                                            Pair{"PageSize", "3x5", 80}, Pair{"VKFrontCoverSheet", "Tray3", 3},
                                            Pair{"MediaType", "Mailbox9", -1},   // a choice the map does not list
                                            Pair{"NoSuchKeyword", "True", -1},   // a keyword the table does not list

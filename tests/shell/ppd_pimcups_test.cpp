@@ -51,7 +51,8 @@ class PimCups : public hosttest::TempDirTest {
   static int callCount() {
     CFBundleRef plugin = createBundle(std::string(ORVEL_PIMCUPS_HOST) + "/Contents/Resources/PimCups.plugin");
     if (!plugin) return -1;
-    auto count = reinterpret_cast<int (*)()>(CFBundleGetFunctionPointerForName(plugin, CFSTR("PimCupsFixtureCallCount")));
+    auto count =
+        reinterpret_cast<int (*)()>(CFBundleGetFunctionPointerForName(plugin, CFSTR("PimCupsFixtureCallCount")));
     int answer = count ? count() : -1;
     CFRelease(plugin);
     return answer;
