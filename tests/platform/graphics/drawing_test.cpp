@@ -9,6 +9,7 @@
 #include "platform/graphics/ViewDrawing.h"
 #include "platform/robot.h"
 #include "platform/ui.h"
+#include "platform/ui/HIFramework.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/WindowImpl.h"
 
@@ -237,6 +238,50 @@ TEST_F(DrawTest, UserPaneDrawsOnlyWhatItsHandlersDraw) {
   EXPECT_TRUE(ink(Rect{0, 0, kWinH, kWinW}).empty());
 }
 
+// Puts a view made without a window into the window's content at r.
+ControlRef addHIView(WindowRef w, HIViewRef view, const Rect& r) {
+  HIViewAddSubview(ui::asWindow(w)->contentView, view);
+  HIRect frame = CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  HIViewSetFrame(view, &frame);
+  return view;
+}
+
+// A view of the view framework that paints its top-left corner red.
+class Swatch final : public TView {
+ public:
+  explicit Swatch(HIViewRef view) : TView(view) {}
+  static CFStringRef classID() { return CFSTR("com.orvel.test.swatch"); }
+  static OSStatus construct(HIObjectRef object, TObject** out) {
+    *out = new Swatch(reinterpret_cast<HIViewRef>(object));
+    return noErr;
+  }
+  ControlKind GetKind() override { return ControlKind{'Swat', 'Swat'}; }
+  void Draw(CGContextRef context) override {
+    CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+    CGContextFillRect(context, CGRectMake(0, 0, 6, 4));
+  }
+};
+
+TEST_F(DrawTest, FrameworkViewsDrawThroughTheirDrawOperation) {
+  static bool registered = false;
+  if (!registered) {
+    ASSERT_EQ(TObject::RegisterSubclass(Swatch::classID(), kHIViewClassID, &Swatch::construct), noErr);
+    registered = true;
+  }
+  TCarbonEvent init(kEventClassHIObject, kEventHIObjectInitialize);
+  HIObjectRef object = nullptr;
+  ASSERT_EQ(TObject::Create(Swatch::classID(), init.GetEventRef(), &object), noErr);
+  auto view = reinterpret_cast<HIViewRef>(object);
+  addHIView(window_, view, Rect{30, 50, 60, 90});
+  DrawControls(window_);
+  EXPECT_EQ(px(50, 30), kRed);
+  EXPECT_EQ(px(55, 33), kRed);
+  EXPECT_EQ(px(56, 30), kWhite);
+  EXPECT_EQ(px(50, 34), kWhite);
+  // Nothing of a standard look: the rest of the view stays white.
+  EXPECT_EQ(px(89, 59), kWhite);
+}
+
 // ---- Each kind where its bounds say --------------------------------------------
 
 struct KindCase {
@@ -262,12 +307,6 @@ MenuRef menuWith(std::initializer_list<CFStringRef> items) {
   return m;
 }
 
-ControlRef addHIView(WindowRef w, HIViewRef view, const Rect& r) {
-  HIViewAddSubview(ui::asWindow(w)->contentView, view);
-  HIRect frame = CGRectMake(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  HIViewSetFrame(view, &frame);
-  return view;
-}
 
 const KindCase kKinds[] = {
     {"PushButton", [](WindowRef w, const Rect& r) { ControlRef c = nullptr; CreatePushButtonControl(w, &r, CFSTR("Push"), &c); return c; }, true},
