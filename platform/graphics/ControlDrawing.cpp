@@ -755,16 +755,6 @@ void focusRing(cairo_t* cr, const HIRect& r) {
 // ---------------------------------------------------------------------------
 // The draw pass
 
-// Sends kEventControlDraw to the view alone: its handlers, newest first.
-OSStatus sendDraw(OpaqueControlRef* v, CGContextRef context, CGrafPtr port) {
-  ui::OwnedEvent e(kEventClassControl, kEventControlDraw);
-  ControlRef ref = v;
-  e.set(kEventParamDirectObject, typeControlRef, ref);
-  e.set(kEventParamCGContextRef, typeCGContextRef, context);
-  e.set(kEventParamGrafPort, typeGrafPtr, port);
-  return e.send(v, kEventTargetDontPropagate);
-}
-
 // A context for the view's handlers: its origin at the view's top left, y
 // downwards, clipped to the view.
 CGContextRef viewContext(cairo_surface_t* surface, const HIRect& r) {
@@ -801,7 +791,7 @@ void drawOne(OpaqueControlRef* v, CGrafPtr port) {
   v->needsDisplay = false;
   OSStatus st = eventNotHandledErr;
   if (CGContextRef c = viewContext(surface, r)) {
-    st = sendDraw(v, c, port);
+    st = ui::sendControlDraw(v, c, kControlNoPart, port);
     CGContextRelease(c);
   }
   if (!guard.alive() || st != eventNotHandledErr) return;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/cf/StringImpl.h"
+#include "platform/graphics/QuickDraw.h"
 #include "platform/ui/ViewImpl.h"
 
 struct OpaqueHIObjectClassRef {
@@ -94,16 +95,18 @@ CustomView* asCustom(HIObjectRef object) { return dynamic_cast<CustomView*>(asTa
 
 }  // namespace
 
-OSStatus sendControlDraw(OpaqueControlRef* view, CGContextRef context, ControlPartCode part) {
+OSStatus sendControlDraw(OpaqueControlRef* view, CGContextRef context, ControlPartCode part, CGrafPtr port) {
   if (!viewIsLive(view)) return controlHandleInvalidErr;
   OwnedEvent e(kEventClassControl, kEventControlDraw);
   ControlRef ref = view;
   e.set(kEventParamDirectObject, typeControlRef, ref);
   if (part != kControlNoPart) e.set(kEventParamControlPart, typeControlPartCode, part);
   if (context) e.set(kEventParamCGContextRef, typeCGContextRef, context);
-  OSStatus st = e.send(view, kEventTargetDontPropagate);
-  if (viewIsLive(view)) view->needsDisplay = false;
-  return st;
+  if (port) e.set(kEventParamGrafPort, typeGrafPtr, port);
+  // The pending redraw is this one; a handler that asks for another while it
+  // draws keeps that request.
+  view->needsDisplay = false;
+  return e.send(view, kEventTargetDontPropagate);
 }
 
 }  // namespace ui

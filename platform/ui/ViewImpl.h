@@ -306,10 +306,13 @@ OSStatus typeIntoField(OpaqueControlRef* view, TextField* field, EventRef event)
 OSStatus readStringDatum(Size size, const void* data, std::u16string* out);
 OSStatus writeStringDatum(const std::u16string& text, Size bufferSize, void* buffer, Size* actualSize);
 
-// Asks the view to draw itself: kEventControlDraw with the part (0: all)
-// and the context (kEventParamCGContextRef, left out when NULL), sent to the
-// view alone; its pending redraw is then done (ui/HIObject.cpp).
-OSStatus sendControlDraw(OpaqueControlRef* view, CGContextRef context, ControlPartCode part = 0);
+// Asks the view to draw itself: kEventControlDraw with the part (0: all),
+// the context (kEventParamCGContextRef) and the port (kEventParamGrafPort),
+// each left out when NULL, sent to the view alone, newest handler first; its
+// pending redraw is taken as done (ui/HIObject.cpp). The draw pass of the
+// graphics area sends its draw events through here.
+OSStatus sendControlDraw(OpaqueControlRef* view, CGContextRef context, ControlPartCode part = 0,
+                         CGrafPtr port = nullptr);
 
 // The font size and boldness of the view's text.
 struct FontChoice {
