@@ -330,9 +330,11 @@ struct Notification {
 
 // Extension point for windows no queued steps match: called in the order
 // added, with the window and its name; an answerer that knows the window
-// fills in the steps and answers true. The toolkit's standard alerts and
-// file dialogs, when they come, are answered through this hook (an answerer
-// that reads their own queued answers and clicks the matching button).
+// fills in the steps and answers true. The toolkit's standard alerts can be
+// answered through this hook (an answerer that reads their own queued
+// answers and clicks the matching button). File dialogs have no window
+// here: the robot answers them itself, from choose-file, save-as and
+// cancel-file-dialog steps.
 using Answerer = std::function<bool(WindowRef window, const std::string& name, Steps* steps)>;
 
 class Robot {
