@@ -108,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"100% Wide", 0, 4}}}),
     RowName());
 
+// The product's own texts for the printer-default row (its Resources folder
+// read as a flat bundle).
+TEST_F(PopupTest, TheProductNamesThePrinterDefaultRowPerContext) {
+  const std::string resources = std::string(ORVEL_SHARED_FIXTURES) + "/../../Resources";
+  shelltest::Owned<CFBundleRef> product(ppdtest::createBundle(resources));
+  ASSERT_TRUE(product);
+  const _SettingMap map[] = {{CFSTR("Any"), kUnset, 0, nullptr, false}, {nullptr, 0, 0, nullptr, false}};
+  PopulateMenuFromMap(product.get(), menu_, map, 0, 0);
+  PopulateMenuFromMap(product.get(), menu_, map, 3, 0);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Printer Default", "Use Job Setting"}));
+}
+
 TEST_F(PopupTest, AKeyTheBundleLacksShowsStringNotFound) {
   const _SettingMap map[] = {{CFSTR("NoSuchKey"), 7, 0, nullptr, false}, {nullptr, 0, 0, nullptr, false}};
   EXPECT_EQ(PopulateMenuFromMap(bundle(), menu_, map, 0, 0), 1);
