@@ -438,6 +438,14 @@ std::optional<std::string> selectedItemOf(ControlRef control);
 // A list view as a person sees it: the rows in display order, each row's
 // cell texts in column order; nullopt for a control that is not a list view.
 std::optional<std::vector<std::vector<std::string>>> tableRows(ControlRef list);
+// The header titles of a list view's columns, in order; nullopt for a
+// control that is not a list view.
+std::optional<std::vector<std::string>> tableHeaders(ControlRef list);
+// The help tag a person sees resting the pointer on a cell (0-based display
+// row and column), as the list's help-content procedure supplies it; an
+// empty optional inside when it supplies none, nullopt when there is no
+// such cell.
+std::optional<std::optional<std::string>> cellHelpTag(ControlRef list, size_t row, size_t column);
 // The list items of a combo box; nullopt for another control.
 std::optional<std::vector<std::string>> comboItemsOf(ControlRef combo);
 // A person's clicks on a list view. Rows are 0-based display positions;

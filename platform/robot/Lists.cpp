@@ -13,6 +13,12 @@ std::string utf8(const std::u16string& s) {
   return str ? cf::stringToUTF8(str.get()) : std::string();
 }
 
+std::vector<std::string> utf8All(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (const auto& t : texts) out.push_back(utf8(t));
+  return out;
+}
+
 bool reported(bool ok, const char* what) {
   if (!ok) std::fprintf(stderr, "robot: cannot %s\n", what);
   return ok;
@@ -24,20 +30,26 @@ std::optional<std::vector<std::vector<std::string>>> tableRows(ControlRef list) 
   std::vector<std::vector<std::u16string>> rows;
   if (!ui::listRows(ui::asView(list), &rows)) return std::nullopt;
   std::vector<std::vector<std::string>> out;
-  for (const auto& r : rows) {
-    std::vector<std::string> cells;
-    for (const auto& c : r) cells.push_back(utf8(c));
-    out.push_back(std::move(cells));
-  }
+  for (const auto& r : rows) out.push_back(utf8All(r));
   return out;
+}
+
+std::optional<std::vector<std::string>> tableHeaders(ControlRef list) {
+  std::vector<std::u16string> titles;
+  if (!ui::listColumnTitles(ui::asView(list), &titles)) return std::nullopt;
+  return utf8All(titles);
+}
+
+std::optional<std::optional<std::string>> cellHelpTag(ControlRef list, size_t row, size_t column) {
+  std::optional<std::u16string> tag;
+  if (!ui::listCellHelpTag(ui::asView(list), row, column, &tag)) return std::nullopt;
+  return tag ? std::optional<std::string>(utf8(*tag)) : std::optional<std::string>();
 }
 
 std::optional<std::vector<std::string>> comboItemsOf(ControlRef combo) {
   std::vector<std::u16string> items;
   if (!ui::comboItems(ui::asView(combo), &items)) return std::nullopt;
-  std::vector<std::string> out;
-  for (const auto& i : items) out.push_back(utf8(i));
-  return out;
+  return utf8All(items);
 }
 
 bool clickRow(ControlRef list, size_t row, bool extend) {

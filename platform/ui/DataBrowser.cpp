@@ -58,6 +58,7 @@ struct Column {
 };
 
 constexpr UInt16 kDefaultColumnWidth = 100;
+constexpr char16_t kCheckMark[] = u"\u2713";
 
 // A merge sort that stays inside its ranges whatever the comparison
 // answers: a compare procedure that is not a strict ordering gives some
@@ -102,10 +103,24 @@ struct DataBrowser final : OpaqueControlRef {
     CellScope scope(cell);
     return callbacks.u.v1.itemDataCallback(this, item, property, cell, false);
   }
-  std::u16string cellText(DataBrowserItemID item, DataBrowserPropertyID property) {
+  // A cell as a person reads it: the whole text (whatever the column's
+  // truncation cuts off when drawn), a check mark for a checked box, nothing
+  // for an unchecked one or a picture.
+  std::u16string cellText(DataBrowserItemID item, const Column& column) {
     OpaqueDataBrowserItemData cell;
-    if (fetch(item, property, &cell) != noErr) return {};
-    return chars(cell.text.get());
+    if (fetch(item, column.desc.propertyID, &cell) != noErr) return {};
+    switch (column.desc.propertyType) {
+      case kDataBrowserCheckboxType: return cell.boolean ? std::u16string(kCheckMark) : std::u16string();
+      case kDataBrowserIconType: return {};
+      default: return chars(cell.text.get());
+    }
+  }
+  std::u16string cellText(DataBrowserItemID item, DataBrowserPropertyID property) {
+    const Column* c = column(property);
+    if (c) return cellText(item, *c);
+    Column textual;
+    textual.desc = {property, kDataBrowserTextType, 0};
+    return cellText(item, textual);
   }
 
   // The items in display order.
@@ -194,7 +209,7 @@ bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* 
   out->clear();
   for (DataBrowserItemID id : b->displayOrder()) {
     std::vector<std::u16string> row;
-    for (const Column& c : b->columns) row.push_back(b->cellText(id, c.desc.propertyID));
+    for (const Column& c : b->columns) row.push_back(b->cellText(id, c));
     out->push_back(std::move(row));
   }
   return true;
@@ -205,6 +220,47 @@ bool listRowSelection(OpaqueControlRef* view, std::vector<bool>* out) {
   if (!b) return false;
   out->clear();
   for (DataBrowserItemID id : b->displayOrder()) out->push_back(b->selected.count(id) != 0);
+  return true;
+}
+
+bool listColumnTitles(OpaqueControlRef* view, std::vector<std::u16string>* out) {
+  DataBrowser* b = asBrowser(view);
+  if (!b) return false;
+  out->clear();
+  for (const Column& c : b->columns) out->push_back(c.title ? chars(c.title.get()) : std::u16string());
+  return true;
+}
+
+bool listCellHelpTag(OpaqueControlRef* view, size_t row, size_t column, std::optional<std::u16string>* out) {
+  DataBrowser* b = asBrowser(view);
+  if (!b || column >= b->columns.size()) return false;
+  std::vector<DataBrowserItemID> order = b->displayOrder();
+  if (row >= order.size()) return false;
+  out->reset();
+  DataBrowserItemHelpContentUPP proc = b->callbacks.u.v1.itemHelpContentCallback;
+  if (!proc) return true;
+  const DataBrowserItemID item = order[row];
+  const DataBrowserPropertyID property = b->columns[column].desc.propertyID;
+  HMHelpContentRec content{};
+  content.version = kMacHelpVersion;
+  content.content[kHMMinimumContentIndex].contentType = kHMNoContent;
+  content.content[kHMMaximumContentIndex].contentType = kHMNoContent;
+  HMContentProvidedType provided = kHMContentNotProvided;
+  ViewGuard guard(b);
+  proc(b, item, property, kHMSupplyContent, &provided, &content);
+  if (provided == kHMContentProvided) {
+    const HMHelpContent& shown = content.content[kHMMinimumContentIndex];
+    if ((shown.contentType == kHMCFStringContent || shown.contentType == kHMCFStringLocalizedContent) &&
+        cf::asString(shown.u.tagCFString))
+      *out = chars(shown.u.tagCFString);
+    else if (shown.contentType == kHMPascalStrContent)
+      *out = chars(cf::Ref<const __CFString>::adopt(
+                       cf::createStringFromUTF8(std::string(reinterpret_cast<const char*>(shown.u.tagString + 1),
+                                                            shown.u.tagString[0])))
+                       .get());
+  }
+  // The provider releases what it supplied, as when the tag is hidden.
+  if (guard.alive()) proc(b, item, property, kHMDisposeContent, &provided, &content);
   return true;
 }
 
@@ -481,21 +537,25 @@ OSStatus RemoveDataBrowserItems(ControlRef browser, DataBrowserItemID container,
   if (container != kDataBrowserNoItem) return errDataBrowserItemNotFound;
   if (numItems == 0) list = b->items;
   std::set<DataBrowserItemID> gone(list.begin(), list.end());
-  std::vector<DataBrowserItemID> removed;
-  for (DataBrowserItemID id : b->items)
-    if (gone.count(id)) removed.push_back(id);
+  // In display order, as the rows stood.
+  std::vector<DataBrowserItemID> removed, deselected;
+  for (DataBrowserItemID id : b->displayOrder()) {
+    if (!gone.count(id)) continue;
+    removed.push_back(id);
+    if (b->selected.count(id)) deselected.push_back(id);
+  }
   std::erase_if(b->items, [&](DataBrowserItemID id) { return gone.count(id) != 0; });
-  std::set<DataBrowserItemID> stillSelected;
-  for (DataBrowserItemID id : b->selected)
-    if (!gone.count(id)) stillSelected.insert(id);
-  const bool selectionChanged = stillSelected != b->selected;
-  b->selected = std::move(stillSelected);
+  for (DataBrowserItemID id : deselected) b->selected.erase(id);
   const UInt32 total = static_cast<UInt32>(b->items.size()) * b->rowHeight;
   if (b->scrollTop > total) b->scrollTop = total;
   b->requestDisplay();
+  // A selected row that goes is deselected first, then every row reports
+  // its removal, then the selection change (once, when there was one).
+  for (DataBrowserItemID id : deselected)
+    if (!b->notify(id, kDataBrowserItemDeselected)) return noErr;
   for (DataBrowserItemID id : removed)
     if (!b->notify(id, kDataBrowserItemRemoved)) return noErr;
-  if (selectionChanged) b->notify(kDataBrowserNoItem, kDataBrowserSelectionSetChanged);
+  if (!deselected.empty()) b->notify(kDataBrowserNoItem, kDataBrowserSelectionSetChanged);
   return noErr;
 }
 

@@ -7,6 +7,7 @@
 #pragma GCC system_header
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/MacHelp.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -16,7 +17,9 @@ enum {
   kControlKindDataBrowser = 'datb'
 };
 
-typedef UInt32 DataBrowserItemID;
+// Pointer-sized: the program's item IDs are often its own record pointers
+// or CFStrings.
+typedef URefCon DataBrowserItemID;
 typedef UInt32 DataBrowserPropertyID;
 typedef OSType DataBrowserPropertyType;
 typedef UInt32 DataBrowserPropertyFlags;
@@ -126,22 +129,26 @@ enum {
   kDataBrowserIconAndTextType = 'ticn'
 };
 
-// Property flags.
+// Property flags. The low bits are common to every property, the second
+// byte holds the list view's column flags (a column added with 0x300 is a
+// selection column that the user may move).
 enum {
   kDataBrowserDefaultPropertyFlags = 0,
   kDataBrowserPropertyIsMutable = 1 << 0,
-  kDataBrowserPropertyFlagsOffset = 8,
-  kDataBrowserPropertyFlagsMask = 0xFF << 8,
-  kDataBrowserTruncateTextMiddle = 0 << 8,
-  kDataBrowserTruncateTextAtStart = 1 << 8,
-  kDataBrowserTruncateTextAtEnd = 2 << 8,
-  kDataBrowserDoNotTruncateText = 3 << 8,
-  kDataBrowserCheckboxTriState = 1 << 8,
-  kDataBrowserTableViewSelectionColumn = 1 << 16,
+  // Of text cells: how a text wider than its column is cut.
+  kDataBrowserTruncateTextMiddle = 0 << 4,
+  kDataBrowserTruncateTextAtStart = 1 << 4,
+  kDataBrowserTruncateTextAtEnd = 2 << 4,
+  kDataBrowserDoNotTruncateText = 3 << 4,
+  kDataBrowserTruncateTextMask = 3 << 4,
+  // Of check box cells.
+  kDataBrowserCheckboxTriState = 1 << 4,
+  kDataBrowserTableViewSelectionColumn = 1 << 8,
   kDataBrowserListViewSelectionColumn = kDataBrowserTableViewSelectionColumn,
-  kDataBrowserListViewMovableColumn = 1 << 17,
-  kDataBrowserListViewSortableColumn = 1 << 18,
-  kDataBrowserListViewTypeSelectColumn = 1 << 19,
+  kDataBrowserListViewMovableColumn = 1 << 9,
+  // A click on the header sorts by the column only with this flag.
+  kDataBrowserListViewSortableColumn = 1 << 10,
+  kDataBrowserListViewTypeSelectColumn = 1 << 11,
   kDataBrowserListViewDefaultColumnFlags = kDataBrowserListViewMovableColumn | kDataBrowserListViewSortableColumn
 };
 
@@ -191,11 +198,13 @@ typedef Boolean (*DataBrowserItemCompareProcPtr)(ControlRef browser, DataBrowser
                                                  DataBrowserItemID itemTwo, DataBrowserPropertyID sortProperty);
 typedef void (*DataBrowserItemNotificationProcPtr)(ControlRef browser, DataBrowserItemID item,
                                                    DataBrowserItemNotification message);
-// Help tags of cells: the request and the content are the help manager's
-// (HMContentRequest, HMContentProvidedType*, HMHelpContentPtr).
+// Help tags of cells: asked with kHMSupplyContent to fill the record (and
+// say whether it did), then with kHMDisposeContent to release what it put
+// there.
 typedef void (*DataBrowserItemHelpContentProcPtr)(ControlRef browser, DataBrowserItemID item,
-                                                  DataBrowserPropertyID property, SInt16 inRequest,
-                                                  SInt16* outContentProvided, void* ioHelpContent);
+                                                  DataBrowserPropertyID property, HMContentRequest inRequest,
+                                                  HMContentProvidedType* outContentProvided,
+                                                  HMHelpContentPtr ioHelpContent);
 // Drag and contextual menu procedures are kept and not called.
 typedef void (*DataBrowserOtherProcPtr)(void);
 typedef DataBrowserItemDataProcPtr DataBrowserItemDataUPP;

@@ -2,6 +2,7 @@
 // list views, for the robot. Not for the product's code.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,17 @@ bool chooseComboItem(OpaqueControlRef* view, CFIndex index);
 bool comboItems(OpaqueControlRef* view, std::vector<std::u16string>* out);
 
 // A list view's rows in display order, each row's cell texts in column
-// order (as the item-data procedure fills them). False for another kind.
+// order as a person reads them: the whole text the item-data procedure
+// gives (truncation ignored), a check mark (U+2713) for a checked box and
+// nothing for an unchecked box or a picture. False for another kind.
 bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* out);
+// The header titles of a list view's columns, in column order. False for
+// another kind.
+bool listColumnTitles(OpaqueControlRef* view, std::vector<std::u16string>* out);
+// The help tag of the cell at the 0-based display row and column, as the
+// list's help-content procedure supplies it (then asked to dispose of it);
+// nullopt in *out when it supplies none. False when there is no such cell.
+bool listCellHelpTag(OpaqueControlRef* view, size_t row, size_t column, std::optional<std::u16string>* out);
 // Whether each row, in display order, is selected (for drawing). False for
 // another kind.
 bool listRowSelection(OpaqueControlRef* view, std::vector<bool>* out);

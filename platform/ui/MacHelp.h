@@ -49,6 +49,15 @@ typedef struct HMHelpContentRec {
   HMHelpContent content[2];  // the minimum (shown) and maximum (expanded) tags
 } HMHelpContentRec;
 
+typedef HMHelpContentRec* HMHelpContentPtr;
+
+// Content providers (the list view's help-content procedure) are asked to
+// supply a tag, then to dispose of what they supplied.
+typedef SInt16 HMContentRequest;
+enum { kHMSupplyContent = 0, kHMDisposeContent = 1 };
+typedef SInt16 HMContentProvidedType;
+enum { kHMContentProvided = 0, kHMContentNotProvided = 1, kHMContentNotProvidedDontPropagate = 2 };
+
 // Sets (inContent NULL: removes) the control's help tag. The texts are
 // copied. paramErr for a control that does not exist, another version or
 // a content type that is not one of the above (kHMCFStringLocalizedContent

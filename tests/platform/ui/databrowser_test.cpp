@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <cstring>
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +37,8 @@ struct Model {
   std::vector<std::pair<DataBrowserItemID, DataBrowserItemNotification>> notes;
   int compareCalls = 0;
   bool chaoticCompare = false;
+  bool alwaysBefore = false;           // a compare that answers true whatever it is asked
+  UInt32 selectedAtSetChanged = 99;    // the selected rows the last set-changed notification saw
 };
 
 Model* modelOf(ControlRef browser) { return reinterpret_cast<Model*>(GetControlReference(browser)); }
@@ -59,6 +65,7 @@ OSStatus itemData(ControlRef browser, DataBrowserItemID item, DataBrowserPropert
 Boolean compare(ControlRef browser, DataBrowserItemID a, DataBrowserItemID b, DataBrowserPropertyID) {
   Model* m = modelOf(browser);
   ++m->compareCalls;
+  if (m->alwaysBefore) return true;
   if (m->chaoticCompare) return (a + b + m->compareCalls) % 3 != 0;
   return m->rows.at(a).size < m->rows.at(b).size;
 }
@@ -167,6 +174,95 @@ TEST_F(DataBrowserTest, ColumnsByIndexAndPropertyWithHeadersAndWidths) {
   EXPECT_EQ(n, 2u);
 }
 
+// A column added at run time as a dialog does it: a selection column the
+// user may move (flags 0x300), 100 to 300 wide, title centred, then 150
+// wide. It is not a sortable column, so a header click leaves the order.
+TEST_F(DataBrowserTest, AColumnAddedWithTheDialogsDescription) {
+  fill();
+  Str title("Colour");
+  DataBrowserListViewColumnDesc d{};
+  d.propertyDesc = {'CoLr', kDataBrowserTextType, 0x300};
+  d.headerBtnDesc.version = kDataBrowserListViewLatestHeaderDesc;
+  d.headerBtnDesc.minimumWidth = 100;
+  d.headerBtnDesc.maximumWidth = 300;
+  d.headerBtnDesc.titleOffset = 0;
+  d.headerBtnDesc.titleString = title;
+  d.headerBtnDesc.initialOrder = kDataBrowserOrderIncreasing;
+  d.headerBtnDesc.btnFontStyle.flags = kControlUseJustMask;
+  d.headerBtnDesc.btnFontStyle.just = teCenter;
+  ASSERT_EQ(noErr, AddDataBrowserListViewColumn(browser, &d, 1));
+  ASSERT_EQ(noErr, SetDataBrowserTableViewNamedColumnWidth(browser, 'CoLr', 150));
+
+  DataBrowserTableViewColumnIndex at = 99;
+  ASSERT_EQ(noErr, GetDataBrowserTableViewColumnPosition(browser, 'CoLr', &at));
+  EXPECT_EQ(at, 1u);
+  DataBrowserPropertyFlags flags = 0;
+  ASSERT_EQ(noErr, GetDataBrowserPropertyFlags(browser, 'CoLr', &flags));
+  EXPECT_EQ(flags, static_cast<DataBrowserPropertyFlags>(kDataBrowserListViewSelectionColumn |
+                                                         kDataBrowserListViewMovableColumn));
+  EXPECT_EQ(flags & kDataBrowserTruncateTextMask, 0u);
+  UInt16 width = 0;
+  GetDataBrowserTableViewNamedColumnWidth(browser, 'CoLr', &width);
+  EXPECT_EQ(width, 150);
+  DataBrowserListViewHeaderDesc h{};
+  ASSERT_EQ(noErr, GetDataBrowserListViewHeaderDesc(browser, 'CoLr', &h));
+  EXPECT_EQ(uitest::adoptText(h.titleString), "Colour");
+  EXPECT_EQ(h.minimumWidth, 100);
+  EXPECT_EQ(h.maximumWidth, 300);
+  EXPECT_EQ(h.btnFontStyle.just, teCenter);
+
+  EXPECT_FALSE(ui::clickListHeader(browser, 1));
+  DataBrowserPropertyID sortedBy = 1;
+  GetDataBrowserSortProperty(browser, &sortedBy);
+  EXPECT_EQ(sortedBy, kDataBrowserItemNoProperty);
+  EXPECT_EQ(column(0), (std::vector<std::string>{"Plain", "bond", "Coated"}));
+}
+
+// Item IDs are pointer-sized: a program's record pointers come back whole,
+// to the item-data procedure and from the item lists.
+TEST(DataBrowserItemIDs, AreTheProgramsOwnPointers) {
+  static_assert(sizeof(DataBrowserItemID) == sizeof(void*));
+  struct Page {
+    std::string text;
+  };
+  std::vector<std::unique_ptr<Page>> pages;
+  for (const char* t : {"Front cover", "Insert after 3", "Back cover"}) pages.push_back(std::make_unique<Page>(Page{t}));
+  WindowRef window = nullptr;
+  Rect bounds = rect(100, 100, 400, 500);
+  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window));
+  ControlRef list = nullptr;
+  Rect r = rect(10, 10, 110, 310);
+  ASSERT_EQ(noErr, CreateDataBrowserControl(window, &r, kDataBrowserListView, &list));
+  DataBrowserCallbacks cb;
+  InitDataBrowserCallbacks(&cb);
+  cb.u.v1.itemDataCallback = [](ControlRef, DataBrowserItemID item, DataBrowserPropertyID, DataBrowserItemDataRef data,
+                                Boolean) -> OSStatus {
+    Str s(reinterpret_cast<const Page*>(item)->text.c_str());
+    return SetDataBrowserItemDataText(data, s);
+  };
+  SetDataBrowserCallbacks(list, &cb);
+  DataBrowserListViewColumnDesc d{};
+  d.propertyDesc = {'PAGE', kDataBrowserTextType, 0};
+  ASSERT_EQ(noErr, AddDataBrowserListViewColumn(list, &d, kDataBrowserListViewAppendColumn));
+  std::vector<DataBrowserItemID> ids;
+  for (const auto& p : pages) ids.push_back(reinterpret_cast<DataBrowserItemID>(p.get()));
+  ASSERT_EQ(noErr, AddDataBrowserItems(list, kDataBrowserNoItem, 3, ids.data(), 0));
+  ASSERT_EQ(noErr, SetDataBrowserSelectedItems(list, 1, &ids[1], kDataBrowserItemsAssign));
+
+  Handle h = NewHandle(0);
+  ASSERT_EQ(noErr, GetDataBrowserItems(list, kDataBrowserNoItem, false, kDataBrowserItemIsSelected, h));
+  ASSERT_EQ(GetHandleSize(h), static_cast<Size>(sizeof(DataBrowserItemID)));
+  DataBrowserItemID selected = 0;
+  std::memcpy(&selected, *h, sizeof selected);
+  DisposeHandle(h);
+  EXPECT_EQ(reinterpret_cast<const Page*>(selected), pages[1].get());
+  std::vector<std::vector<std::u16string>> rows;
+  ASSERT_TRUE(ui::listRows(list, &rows));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2][0], u"Back cover");
+  DisposeWindow(window);
+}
+
 TEST_F(DataBrowserTest, DuplicateOrMalformedColumnsAreRefused) {
   Str t("Again");
   DataBrowserListViewColumnDesc d{};
@@ -203,17 +299,72 @@ TEST_F(DataBrowserTest, ItemsAreAddedOnceRemovedAndCountedByState) {
   ASSERT_EQ(noErr, SetDataBrowserSelectedItems(browser, 1, two, kDataBrowserItemsAssign));
   EXPECT_EQ(count(kDataBrowserItemIsSelected), 1u);
   EXPECT_EQ(items(kDataBrowserItemIsSelected), (std::vector<DataBrowserItemID>{2}));
-  ASSERT_EQ(noErr, RemoveDataBrowserItems(browser, kDataBrowserNoItem, 1, two, 0));
-  EXPECT_EQ(count(kDataBrowserItemIsSelected), 0u);
-  EXPECT_FALSE(IsDataBrowserItemSelected(browser, 2));
-  EXPECT_EQ(model.notes, (Notes{{2, kDataBrowserItemSelected},
-                                {kDataBrowserNoItem, kDataBrowserSelectionSetChanged},
-                                {2, kDataBrowserItemRemoved},
-                                {kDataBrowserNoItem, kDataBrowserSelectionSetChanged}}));
   ASSERT_EQ(noErr, RemoveDataBrowserItems(browser, kDataBrowserNoItem, 0, nullptr, 0));
   EXPECT_EQ(count(kDataBrowserItemAnyState), 0u);
   EXPECT_TRUE(items(kDataBrowserItemAnyState).empty());
 }
+
+// Removing rows: a selected row is deselected before the rows report their
+// removal, and the selection change comes last, once, only when a selected
+// row went.
+struct RemovalCase {
+  const char* name;
+  std::vector<DataBrowserItemID> selected;
+  std::vector<DataBrowserItemID> remove;  // empty: every row
+  std::vector<DataBrowserItemID> left;
+  Notes notes;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
+class DataBrowserRemoval : public DataBrowserTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(DataBrowserRemoval, SelectedRowsAreDeselectedThenRemoved) {
+  const RemovalCase& c = GetParam();
+  fill();
+  SetDataBrowserSortProperty(browser, kName);  // bond (2), Coated (3), Plain (1)
+  ASSERT_EQ(noErr, SetDataBrowserSelectedItems(browser, static_cast<UInt32>(c.selected.size()), c.selected.data(),
+                                               kDataBrowserItemsAssign));
+  model.notes.clear();
+  // What the selection looks like while the procedure hears of it.
+  DataBrowserCallbacks cb;
+  GetDataBrowserCallbacks(browser, &cb);
+  cb.u.v1.itemNotificationCallback = [](ControlRef b, DataBrowserItemID item, DataBrowserItemNotification message) {
+    modelOf(b)->notes.emplace_back(item, message);
+    if (message == kDataBrowserSelectionSetChanged) {
+      UInt32 n = 99;
+      GetDataBrowserItemCount(b, kDataBrowserNoItem, false, kDataBrowserItemIsSelected, &n);
+      modelOf(b)->selectedAtSetChanged = n;
+    }
+  };
+  SetDataBrowserCallbacks(browser, &cb);
+  ASSERT_EQ(noErr, RemoveDataBrowserItems(browser, kDataBrowserNoItem, static_cast<UInt32>(c.remove.size()),
+                                          c.remove.empty() ? nullptr : c.remove.data(), kDataBrowserItemNoProperty));
+  EXPECT_EQ(items(kDataBrowserItemAnyState), c.left);
+  EXPECT_EQ(model.notes, c.notes);
+  EXPECT_EQ(count(kDataBrowserItemIsSelected), 0u);
+  if (!c.selected.empty()) {
+    EXPECT_EQ(model.selectedAtSetChanged, 0u);
+  }
+}
+
+constexpr DataBrowserItemNotification kGone = kDataBrowserItemRemoved;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataBrowserRemoval,
+    ::testing::Values(
+        RemovalCase{"TheSelectedRow", {2}, {2}, {3, 1},
+                    {{2, kDataBrowserItemDeselected}, {2, kGone}, {0, kDataBrowserSelectionSetChanged}}},
+        RemovalCase{"AnUnselectedRowIsSilentAboutTheSelection", {}, {3}, {2, 1}, {{3, kGone}}},
+        // Every row, in display order, as the delete command of a list does.
+        RemovalCase{"EveryRowWithTwoSelected", {1, 2}, {}, {},
+                    {{2, kDataBrowserItemDeselected},
+                     {1, kDataBrowserItemDeselected},
+                     {2, kGone},
+                     {3, kGone},
+                     {1, kGone},
+                     {0, kDataBrowserSelectionSetChanged}}}),
+    [](const ::testing::TestParamInfo<RemovalCase>& i) { return std::string(i.param.name); });
 
 struct SelectionCase {
   const char* name;
@@ -275,12 +426,20 @@ TEST_F(DataBrowserTest, SortsByCellTextOrByTheCompareProcedure) {
   EXPECT_EQ(errDataBrowserPropertyNotFound, SetDataBrowserSortProperty(browser, 'NoNe'));
 }
 
-TEST_F(DataBrowserTest, ANonStrictCompareProcedureStillShowsEveryRowOnce) {
+// Compare procedures that are no strict ordering: one that answers true
+// whatever it is asked (as a list's procedure does for rows it does not
+// know), and one that answers at random.
+enum class NonStrict { AlwaysBefore, Chaotic };
+
+class DataBrowserNonStrictCompare : public DataBrowserTest, public ::testing::WithParamInterface<NonStrict> {};
+
+TEST_P(DataBrowserNonStrictCompare, EveryRowShowsOnceInOneSteadyOrder) {
   DataBrowserCallbacks cb;
   GetDataBrowserCallbacks(browser, &cb);
   cb.u.v1.itemCompareCallback = compare;
   SetDataBrowserCallbacks(browser, &cb);
-  model.chaoticCompare = true;
+  model.alwaysBefore = GetParam() == NonStrict::AlwaysBefore;
+  model.chaoticCompare = GetParam() == NonStrict::Chaotic;
   std::vector<DataBrowserItemID> ids;
   for (DataBrowserItemID i = 1; i <= 200; ++i) {
     model.rows[i] = {"row " + std::to_string(i), std::to_string(i % 7), false};
@@ -289,12 +448,28 @@ TEST_F(DataBrowserTest, ANonStrictCompareProcedureStillShowsEveryRowOnce) {
   ASSERT_EQ(noErr, AddDataBrowserItems(browser, kDataBrowserNoItem, 200, ids.data(), 0));
   SetDataBrowserSortProperty(browser, kSize);
   for (DataBrowserSortOrder order : {kDataBrowserOrderIncreasing, kDataBrowserOrderDecreasing}) {
+    SCOPED_TRACE(order);
     SetDataBrowserSortOrder(browser, order);
     std::vector<DataBrowserItemID> shown = items(kDataBrowserItemAnyState);
-    std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, ids);
+    std::vector<DataBrowserItemID> sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, ids);
+    if (GetParam() == NonStrict::AlwaysBefore) {
+      // Read again, the rows stand where they stood, and a click on a
+      // displayed row selects the item shown there.
+      EXPECT_EQ(items(kDataBrowserItemAnyState), shown);
+      ASSERT_TRUE(ui::clickListRow(browser, 57, false, false));
+      EXPECT_EQ(items(kDataBrowserItemIsSelected), (std::vector<DataBrowserItemID>{shown[57]}));
+      EXPECT_EQ(column(0).at(57), "row " + std::to_string(shown[57]));
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Compares, DataBrowserNonStrictCompare,
+                         ::testing::Values(NonStrict::AlwaysBefore, NonStrict::Chaotic),
+                         [](const ::testing::TestParamInfo<NonStrict>& i) {
+                           return std::string(i.param == NonStrict::AlwaysBefore ? "AlwaysTrue" : "Chaotic");
+                         });
 
 TEST_F(DataBrowserTest, CellsComeFromTheItemDataProcedure) {
   addColumn(kUsed, "Used", kDataBrowserCheckboxType);
@@ -302,7 +477,9 @@ TEST_F(DataBrowserTest, CellsComeFromTheItemDataProcedure) {
   std::vector<std::vector<std::u16string>> rows;
   ASSERT_TRUE(ui::listRows(browser, &rows));
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[1], (std::vector<std::u16string>{u"bond", u"Letter", u""}));
+  // A checked box reads as a check mark, an unchecked one as nothing.
+  EXPECT_EQ(rows[0], (std::vector<std::u16string>{u"Plain", u"A4", u""}));
+  EXPECT_EQ(rows[1], (std::vector<std::u16string>{u"bond", u"Letter", u"\u2713"}));
   // A cell record is only good inside the procedure.
   OpaqueDataBrowserItemData* forged = reinterpret_cast<OpaqueDataBrowserItemData*>(&model);
   Str s("x");
