@@ -906,4 +906,10 @@ CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode) 
   return next;
 }
 
+void PlatformEndCurrentThreadRunLoop(void) {
+  if (isMainThread() || !threadLoop.loop) return;
+  cf::Ref<__CFRunLoop> loop = std::move(threadLoop.loop);
+  teardown(loop.get());
+}
+
 }  // extern "C"

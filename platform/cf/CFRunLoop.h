@@ -146,6 +146,15 @@ Boolean CFRunLoopContainsTimer(CFRunLoopRef rl, CFRunLoopTimerRef timer, CFStrin
 // none.
 CFAbsoluteTime CFRunLoopGetNextTimerFireDate(CFRunLoopRef rl, CFStringRef mode);
 
+// ---- This platform's own extension ----
+// Tears down and releases the run loop of the calling thread (not the main
+// thread's) now, with every source, observer and timer it still holds,
+// instead of when the thread's storage goes away. The worker tasks call it
+// before they count as ended, so that nothing of theirs is released after
+// whoever waited for them has gone on (or the process has begun to exit).
+// A later CFRunLoopGetCurrent on the thread makes a new run loop.
+void PlatformEndCurrentThreadRunLoop(void);
+
 #ifdef __cplusplus
 }
 #endif

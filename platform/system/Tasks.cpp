@@ -5,6 +5,8 @@
 // counter of task IDs and each thread's own ID (thread-local).
 #include "platform/system.h"
 
+#include "platform/cf/CFRunLoop.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -56,6 +58,10 @@ void runTask(TaskProc entry, void* parameter, uintptr_t id) {
   } catch (...) {
     std::fprintf(stderr, "MPCreateTask: task %lu ended by an exception\n", static_cast<unsigned long>(id));
   }
+  // What the task's run loop still holds (a message port's source, say) is
+  // released here, before the task counts as ended: once PlatformWaitForTasks
+  // answers, nothing of the task runs any more.
+  PlatformEndCurrentThreadRunLoop();
   std::lock_guard<std::mutex> lock(registry().mutex);
   --registry().running;
   registry().ended.notify_all();

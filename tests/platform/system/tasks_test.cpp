@@ -3,9 +3,11 @@
 // delays and ticks; the beep count.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/cf.h"
 #include "platform/system.h"
@@ -138,6 +140,35 @@ TEST(Tasks, MPExitFromAMessagePortCallbackEndsTheTask) {
   EXPECT_EQ(std::future_status::ready, ended.wait_for(std::chrono::seconds(10)));
   EXPECT_TRUE(PlatformWaitForTasks(10));
   CFRelease(remote);
+}
+
+// A task that leaves a source in its run loop: the source is released
+// before the task counts as ended, so nothing of the task's runs after
+// PlatformWaitForTasks (at process exit that would touch what is gone).
+std::atomic<int> theLeftSourceReleases{0};
+void countRelease(const void*) {
+  // Slow, as a release at the end of a thread may be: without the ordering
+  // the waiting thread would go on before this count is made.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ++theLeftSourceReleases;
+}
+
+OSStatus leaveASourceInTheRunLoop(void*) {
+  CFRunLoopSourceContext context{};
+  context.release = countRelease;
+  context.info = &theLeftSourceReleases;
+  CFRunLoopSourceRef source = CFRunLoopSourceCreate(nullptr, 0, &context);
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
+  CFRelease(source);  // the run loop holds the only reference now
+  return noErr;
+}
+
+TEST(Tasks, WhatTheTaskRunLoopHoldsIsReleasedBeforeTheTaskCountsAsEnded) {
+  theLeftSourceReleases = 0;
+  MPTaskID task = nullptr;
+  ASSERT_EQ(noErr, MPCreateTask(leaveASourceInTheRunLoop, nullptr, 32768, nullptr, nullptr, nullptr, 0, &task));
+  ASSERT_TRUE(PlatformWaitForTasks(10));
+  EXPECT_EQ(1, theLeftSourceReleases.load());
 }
 
 TEST(Tasks, RefusesWhatItCannotDo) {
