@@ -120,7 +120,10 @@ struct Step {
     ChooseFont,      // text = the font's name, number = the size in points
     CloseFontPanel,
     Snapshot,        // text = the PNG file the window's picture goes to
-    AnswerFile       // texts = the paths (none: cancel), flag: a save-as answer
+    AnswerFile,      // texts = the paths (none: cancel), flag: a save-as answer
+    ClickRow,        // target, path[0] = the row (1-based or a cell's text), flag = extend, number = clicks
+    ClickHeader,     // target, path[0] = the column (1-based or its title)
+    ExpectRow        // target, number = the 1-based row, texts = its cells' texts
   };
 
   Kind kind = Kind::Call;
@@ -223,6 +226,17 @@ class Steps {
   Steps& saveAs(std::string path);
   Steps& cancelFileDialog();
 
+  // In a list view, as a person clicks: a row (1-based display position or
+  // the first row with a cell showing the text; extend adds it to the
+  // selection), a double-click on a row, a column header (1-based or its
+  // title: sorts by the column, a second click reverses). expectRow reads
+  // the row's cells as tableRows does. choose and expectItems also work on
+  // a combo box's list.
+  Steps& clickRow(Target list, Item row, bool extend = false);
+  Steps& doubleClickRow(Target list, Item row);
+  Steps& clickHeader(Target list, Item column);
+  Steps& expectRow(Target list, int row, std::vector<std::string> cells);
+
   Steps& add(Step step);
   const std::vector<Step>& list() const { return steps_; }
   bool empty() const { return steps_.empty(); }
@@ -275,6 +289,14 @@ class Steps {
 //                              chooses the files
 //   save-as "PATH"             the next put-file dialog saves as PATH
 //   cancel-file-dialog         the next file dialog is cancelled
+//   click-row CONTROL ROW [extend]   a list view's row: a 1-based position
+//                              or a quoted cell text; extend adds it to
+//                              the selection
+//   double-click-row CONTROL ROW
+//   click-header CONTROL COLUMN      a 1-based column or its quoted title
+//   expect-row CONTROL N "cell"...   the cells of the list's row N
+//
+// choose and expect-items also take a combo box (its list items).
 //
 // An answer-alert line before the first window line answers a notification
 // that appears outside any modal window. Each step describes itself in this

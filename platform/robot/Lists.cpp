@@ -1,12 +1,33 @@
 // The robot's readers and clicks for list views and combo boxes.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/cf/Object.h"
 #include "platform/robot.h"
+#include "platform/robot/ListSteps.h"
 #include "platform/ui/ListAutomation.h"
 
 namespace robot {
 namespace {
+
+std::string quotedAll(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "\"" : ", \"") + t + "\"";
+  return out.empty() ? "none" : out;
+}
+
+// The 0-based position of an item given by its 1-based index or its text
+// among the texts (for rows: any of the row's cells).
+template <typename Matches>
+std::optional<size_t> position(const Item& item, size_t count, Matches matches) {
+  if (item.byIndex()) {
+    if (item.index() >= 1 && static_cast<size_t>(item.index()) <= count) return static_cast<size_t>(item.index() - 1);
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < count; ++i)
+    if (matches(i)) return i;
+  return std::nullopt;
+}
 
 std::string utf8(const std::u16string& s) {
   cf::Ref<const __CFString> str = ui::makeString(s);
@@ -79,5 +100,48 @@ bool chooseComboItem(ControlRef combo, size_t index) {
   bool ok = index <= static_cast<size_t>(INT32_MAX) && ui::chooseComboItem(ui::asView(combo), static_cast<CFIndex>(index));
   return reported(ok, "choose that combo box item");
 }
+
+namespace lists {
+
+std::string clickRow(ControlRef list, const Item& row, bool extend, bool doubleClick) {
+  auto rows = tableRows(list);
+  if (!rows) return "the control is not a list view";
+  std::optional<size_t> at = position(row, rows->size(), [&](size_t i) {
+    const auto& cells = (*rows)[i];
+    return std::find(cells.begin(), cells.end(), row.text()) != cells.end();
+  });
+  if (!at) return "there is no row " + row.describe() + " in the list (" + std::to_string(rows->size()) + " rows)";
+  if (!ui::clickListRow(ui::asView(list), *at, extend, doubleClick)) return "the list cannot be clicked (hidden, disabled or inactive)";
+  return {};
+}
+
+std::string clickHeader(ControlRef list, const Item& column) {
+  auto titles = tableHeaders(list);
+  if (!titles) return "the control is not a list view";
+  std::optional<size_t> at = position(column, titles->size(), [&](size_t i) { return (*titles)[i] == column.text(); });
+  if (!at) return "there is no column " + column.describe() + " (columns: " + quotedAll(*titles) + ")";
+  if (!ui::clickListHeader(ui::asView(list), *at)) return "the column cannot be sorted by a click on its header";
+  return {};
+}
+
+std::string expectRow(ControlRef list, int row, const std::vector<std::string>& cells) {
+  auto rows = tableRows(list);
+  if (!rows) return "the control is not a list view";
+  if (row < 1 || static_cast<size_t>(row) > rows->size())
+    return "the list has " + std::to_string(rows->size()) + " rows";
+  const auto& found = (*rows)[static_cast<size_t>(row - 1)];
+  return found == cells ? std::string() : "the row shows " + quotedAll(found);
+}
+
+std::string chooseComboItem(ControlRef combo, const Item& item) {
+  auto items = comboItemsOf(combo);
+  if (!items) return "the control is not a combo box";
+  std::optional<size_t> at = position(item, items->size(), [&](size_t i) { return (*items)[i] == item.text(); });
+  if (!at) return "there is no item " + item.describe() + " in the list (items: " + quotedAll(*items) + ")";
+  if (!ui::chooseComboItem(ui::asView(combo), static_cast<CFIndex>(*at))) return "the item cannot be chosen";
+  return {};
+}
+
+}  // namespace lists
 
 }  // namespace robot

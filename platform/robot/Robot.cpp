@@ -15,6 +15,7 @@
 
 #include "platform/cf/Object.h"
 #include "platform/robot.h"
+#include "platform/robot/ListSteps.h"
 #include "platform/ui/Automation.h"
 
 namespace robot {
@@ -431,6 +432,8 @@ struct Robot::Impl final : ui::automation::ModalObserver {
         return checked(isVisible(control) == step.flag,
                        std::string("the control is ") + (step.flag ? "hidden" : "visible"));
       case Step::Kind::ExpectItems: {
+        if (std::optional<std::vector<std::string>> items = comboItemsOf(control))
+          return checked(*items == step.texts, "the items are " + joinQuoted(*items));
         MenuRef menu = menuOf(control);
         if (!menu) return fails("the control has no menu");
         std::vector<std::string> texts = menuItemTexts(menu);
@@ -491,6 +494,16 @@ struct Robot::Impl final : ui::automation::ModalObserver {
         std::string why;
         return saveWindowPNG(s.window, step.text, &why) ? Outcome::Done : fails(why);
       }
+      case Step::Kind::ClickRow:
+      case Step::Kind::ClickHeader:
+      case Step::Kind::ExpectRow: {
+        std::string why = step.kind == Step::Kind::ExpectRow ? lists::expectRow(control, static_cast<int>(step.number), step.texts)
+                          : step.path.empty()                 ? std::string("no row or column given")
+                          : step.kind == Step::Kind::ClickRow
+                              ? lists::clickRow(control, step.path[0], step.flag, step.number == 2)
+                              : lists::clickHeader(control, step.path[0]);
+        return why.empty() ? (failed ? Outcome::Failed : Outcome::Done) : fails(why);
+      }
     }
     return fails("unknown step");
   }
@@ -542,6 +555,11 @@ struct Robot::Impl final : ui::automation::ModalObserver {
 
   template <typename Fails>
   Outcome choose(const Step& step, ControlRef control, Fails& fails) {
+    if (comboItemsOf(control)) {
+      if (step.path.size() != 1) return fails("a combo box's list has no submenus: give one item");
+      std::string why = lists::chooseComboItem(control, step.path[0]);
+      return why.empty() ? (failed ? Outcome::Failed : Outcome::Done) : fails(why);
+    }
     MenuRef menu = menuOf(control);
     if (!menu) return fails("the control has no menu");
     if (step.path.empty()) return fails("no item given");

@@ -369,6 +369,32 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     steps->answerColor(*color);
     return true;
   }
+  if (word == "click-row" || word == "double-click-row" || word == "click-header") {
+    std::optional<Target> control = args.control();
+    std::optional<Item> at = control ? args.item() : std::nullopt;
+    bool extend = false;
+    if (at && word == "click-row" && args.peekWord() && args.peekWord()->text == "extend") {
+      args.skip();
+      extend = true;
+    }
+    if (!args.done()) return false;
+    if (word == "click-row") steps->clickRow(*control, *at, extend);
+    if (word == "double-click-row") steps->doubleClickRow(*control, *at);
+    if (word == "click-header") steps->clickHeader(*control, *at);
+    return true;
+  }
+  if (word == "expect-row") {
+    std::optional<Target> control = args.control();
+    std::optional<SInt64> row = control ? args.integer("the row", 1, INT32_MAX) : std::nullopt;
+    std::vector<std::string> cells;
+    while (row && args.ok() && args.more()) {
+      std::optional<std::string> cell = args.string("a cell text");
+      if (cell) cells.push_back(*cell);
+    }
+    if (!args.done()) return false;
+    steps->expectRow(*control, static_cast<int>(*row), cells);
+    return true;
+  }
   if (word == "drop-color") {
     std::optional<Target> control = args.control();
     std::optional<RGBColor> color = control ? args.color() : std::nullopt;

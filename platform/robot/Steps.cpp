@@ -132,6 +132,17 @@ std::string Step::describe() const {
     case Kind::ChooseFont: return "choose-font " + text::quote(text) + " " + std::to_string(number);
     case Kind::CloseFontPanel: return "close-font-panel";
     case Kind::Snapshot: return "snapshot " + text::quote(text);
+    case Kind::ClickRow: {
+      std::string row = path.empty() ? std::string("?") : path[0].describe();
+      if (number == 2) return "double-click-row " + t + " " + row;
+      return "click-row " + t + " " + row + (flag ? " extend" : "");
+    }
+    case Kind::ClickHeader: return "click-header " + t + " " + (path.empty() ? std::string("?") : path[0].describe());
+    case Kind::ExpectRow: {
+      std::string s = "expect-row " + t + " " + std::to_string(number);
+      for (const std::string& cell : texts) s += " " + text::quote(cell);
+      return s;
+    }
     case Kind::AnswerFile: {
       if (texts.empty()) return "cancel-file-dialog";
       std::string s = flag ? "save-as" : "choose-file";
@@ -289,6 +300,32 @@ Steps& Steps::closeFontPanel() {
 
 Steps& Steps::snapshot(std::string pngFile) {
   push(Step::Kind::Snapshot).text = std::move(pngFile);
+  return *this;
+}
+
+Steps& Steps::clickRow(Target list, Item row, bool extend) {
+  Step& s = push(Step::Kind::ClickRow, std::move(list));
+  s.path = {std::move(row)};
+  s.flag = extend;
+  s.number = 1;
+  return *this;
+}
+
+Steps& Steps::doubleClickRow(Target list, Item row) {
+  clickRow(std::move(list), std::move(row), false);
+  steps_.back().number = 2;
+  return *this;
+}
+
+Steps& Steps::clickHeader(Target list, Item column) {
+  push(Step::Kind::ClickHeader, std::move(list)).path = {std::move(column)};
+  return *this;
+}
+
+Steps& Steps::expectRow(Target list, int row, std::vector<std::string> cells) {
+  Step& s = push(Step::Kind::ExpectRow, std::move(list));
+  s.number = row;
+  s.texts = std::move(cells);
   return *this;
 }
 

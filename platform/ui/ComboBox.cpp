@@ -40,6 +40,7 @@ struct ComboBox final : OpaqueControlRef {
       requestDisplay();
       return noErr;
     }
+    if (tag == kControlEditTextSelectionTag) return setSelection(&field, size, data);
     if (tag == kHIComboBoxListTag) {
       CFArrayRef list = nullptr;
       OSStatus st = readDatum(size, data, &list);
@@ -55,6 +56,7 @@ struct ComboBox final : OpaqueControlRef {
   }
   OSStatus getData(ControlPartCode part, ResType tag, Size bufferSize, void* buffer, Size* actualSize) override {
     if (tag == kControlEditTextCFStringTag) return writeStringDatum(field.text, bufferSize, buffer, actualSize);
+    if (tag == kControlEditTextSelectionTag) return getSelection(field, bufferSize, buffer, actualSize);
     if (tag == kHIComboBoxListTag) {
       if (actualSize) *actualSize = sizeof(CFArrayRef);
       if (!buffer) return noErr;

@@ -16,6 +16,7 @@ class TextViewAttachment final : public Attachment {
       case kYASTControlDrawCaretTag: return readDatum(size, data, &drawCaret_);
       case kYASTControlReadOnlyTag: return readDatum(size, data, &field_.locked);
       case kYASTControlFontSizeTag: return readDatum(size, data, &fontSize_);
+      case kControlEditTextSelectionTag: return setSelection(&field_, size, data);
       case kYASTControlTextAsCFStringTag: {
         // Refused while read-only, as typing is: the program clears the
         // read-only flag around its own changes.
@@ -36,6 +37,7 @@ class TextViewAttachment final : public Attachment {
       case kYASTControlDrawCaretTag: return writeDatum(drawCaret_, bufferSize, buffer, actualSize);
       case kYASTControlReadOnlyTag: return writeDatum(field_.locked, bufferSize, buffer, actualSize);
       case kYASTControlFontSizeTag: return writeDatum(fontSize_, bufferSize, buffer, actualSize);
+      case kControlEditTextSelectionTag: return getSelection(field_, bufferSize, buffer, actualSize);
       case kYASTControlTextAsCFStringTag: return writeStringDatum(field_.text, bufferSize, buffer, actualSize);
       default: return errDataNotSupported;
     }

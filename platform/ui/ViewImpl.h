@@ -348,4 +348,18 @@ OSStatus writeDatum(const T& value, Size bufferSize, void* buffer, Size* actualS
   return noErr;
 }
 
+// The field's selection as kControlEditTextSelectionTag data.
+inline OSStatus setSelection(TextField* field, Size size, const void* data) {
+  ControlEditTextSelectionRec sel;
+  OSStatus st = readDatum(size, data, &sel);
+  if (st == noErr) field->select(sel.selStart, sel.selEnd);
+  return st;
+}
+inline OSStatus getSelection(const TextField& field, Size bufferSize, void* buffer, Size* actualSize) {
+  ControlEditTextSelectionRec sel;
+  sel.selStart = static_cast<SInt16>(std::min<size_t>(field.selStart, INT16_MAX));
+  sel.selEnd = static_cast<SInt16>(std::min<size_t>(field.selEnd, INT16_MAX));
+  return writeDatum(sel, bufferSize, buffer, actualSize);
+}
+
 }  // namespace ui
