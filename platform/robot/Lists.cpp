@@ -120,7 +120,7 @@ std::string clickHeader(ControlRef list, const Item& column) {
   if (!titles) return "the control is not a list view";
   std::optional<size_t> at = position(column, titles->size(), [&](size_t i) { return (*titles)[i] == column.text(); });
   if (!at) return "there is no column " + column.describe() + " (columns: " + quotedAll(*titles) + ")";
-  if (!ui::clickListHeader(ui::asView(list), *at)) return "the column cannot be sorted by a click on its header";
+  if (!ui::clickListHeader(ui::asView(list), *at)) return "the list cannot be clicked (hidden or disabled)";
   return {};
 }
 

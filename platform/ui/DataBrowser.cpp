@@ -284,7 +284,6 @@ bool clickListHeader(OpaqueControlRef* view, size_t column) {
   DataBrowser* b = asBrowser(view);
   if (!b || !b->effectivelyVisible() || !b->effectivelyEnabled() || column >= b->columns.size()) return false;
   const Column& c = b->columns[column];
-  if (!(c.desc.propertyFlags & kDataBrowserListViewSortableColumn)) return false;
   if (b->sortProperty == c.desc.propertyID) {
     b->sortOrder = static_cast<DataBrowserSortOrder>(b->sortOrder == kDataBrowserOrderDecreasing ? kDataBrowserOrderIncreasing
                                                                                            : kDataBrowserOrderDecreasing);

@@ -146,7 +146,9 @@ enum {
   kDataBrowserTableViewSelectionColumn = 1 << 8,
   kDataBrowserListViewSelectionColumn = kDataBrowserTableViewSelectionColumn,
   kDataBrowserListViewMovableColumn = 1 << 9,
-  // A click on the header sorts by the column only with this flag.
+  // Accepted and kept: every column of a list view sorts on a click on its
+  // header (the columns a program adds with 0x300 are sorted by the user
+  // through the compare procedure).
   kDataBrowserListViewSortableColumn = 1 << 10,
   kDataBrowserListViewTypeSelectColumn = 1 << 11,
   kDataBrowserListViewDefaultColumnFlags = kDataBrowserListViewMovableColumn | kDataBrowserListViewSortableColumn

@@ -36,8 +36,10 @@ bool listRowSelection(OpaqueControlRef* view, std::vector<bool>* out);
 // to the selection); doubleClick sends the double-click notification after
 // the click's selection. False when there is no such row.
 bool clickListRow(OpaqueControlRef* view, size_t row, bool extend, bool doubleClick);
-// Clicks the header of the column at the 0-based position: sorts by it, or
-// reverses the order when it is already the sort column.
+// Clicks the header of the column at the 0-based position (any column, with
+// or without the sortable flag): sorts by it in its initial order, or
+// reverses the order when it is already the sort column. False when the
+// list is hidden or disabled or there is no such column.
 bool clickListHeader(OpaqueControlRef* view, size_t column);
 
 }  // namespace ui

@@ -105,8 +105,7 @@ TEST_F(RobotLists, HeaderClicksSortUpThenDownAndCellsReadAsShown) {
   // A long name in a narrow column that cuts texts at their end: the robot
   // reads the whole text, as the cell holds it.
   ASSERT_EQ(noErr, SetDataBrowserTableViewNamedColumnWidth(list, kName, 10));
-  ASSERT_EQ(noErr, SetDataBrowserPropertyFlags(list, kName, kDataBrowserTruncateTextAtEnd |
-                                                                kDataBrowserListViewSortableColumn));
+  ASSERT_EQ(noErr, SetDataBrowserPropertyFlags(list, kName, kDataBrowserTruncateTextAtEnd));
   EXPECT_EQ(robot::tableHeaders(list), (std::vector<std::string>{"Name", "Size", ""}));
   ASSERT_TRUE(robot::clickColumnHeader(list, 1));
   EXPECT_EQ(robot::tableRows(list), (Rows{{"Coated", "A3", ""}, {"Plain", "A4", ""}, {"Bond", "Letter", "\u2713"}}));
@@ -299,6 +298,8 @@ TEST_F(ListDialog, StepsDriveTheListAndTheComboBox) {
                           .clickRow(kListID, "A3")
                           .clickRow(kListID, 1, true)
                           .expectItems(kComboID, {"Job A", "Job B"})
+                          .type(kComboID, "Typed name")
+                          .expectText(kComboID, "Typed name")
                           .choose(kComboID, "Job B")
                           .append(kComboID, " 2")
                           .expectText(kComboID, "Job B 2")

@@ -176,7 +176,7 @@ TEST_F(DataBrowserTest, ColumnsByIndexAndPropertyWithHeadersAndWidths) {
 
 // A column added at run time as a dialog does it: a selection column the
 // user may move (flags 0x300), 100 to 300 wide, title centred, then 150
-// wide. It is not a sortable column, so a header click leaves the order.
+// wide. A click on its header sorts by it through the compare procedure.
 TEST_F(DataBrowserTest, AColumnAddedWithTheDialogsDescription) {
   fill();
   Str title("Colour");
@@ -211,11 +211,16 @@ TEST_F(DataBrowserTest, AColumnAddedWithTheDialogsDescription) {
   EXPECT_EQ(h.maximumWidth, 300);
   EXPECT_EQ(h.btnFontStyle.just, teCenter);
 
-  EXPECT_FALSE(ui::clickListHeader(browser, 1));
+  DataBrowserCallbacks cb;
+  GetDataBrowserCallbacks(browser, &cb);
+  cb.u.v1.itemCompareCallback = compare;  // by size text, whatever the column
+  SetDataBrowserCallbacks(browser, &cb);
+  ASSERT_TRUE(ui::clickListHeader(browser, 1));
   DataBrowserPropertyID sortedBy = 1;
   GetDataBrowserSortProperty(browser, &sortedBy);
-  EXPECT_EQ(sortedBy, kDataBrowserItemNoProperty);
-  EXPECT_EQ(column(0), (std::vector<std::string>{"Plain", "bond", "Coated"}));
+  EXPECT_EQ(sortedBy, static_cast<DataBrowserPropertyID>('CoLr'));
+  EXPECT_EQ(column(0), (std::vector<std::string>{"Coated", "Plain", "bond"}));
+  EXPECT_GT(model.compareCalls, 0);
 }
 
 // Item IDs are pointer-sized: a program's record pointers come back whole,
