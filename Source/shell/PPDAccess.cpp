@@ -484,7 +484,10 @@ CFStringRef PPDCopyChoiceText(ppd_file_t* file, CFStringRef mainKeyword, CFStrin
 
 CFStringRef PPDCopyDefaultChoice(ppd_file_t* file, CFStringRef mainKeyword) {
   ppd_option_t* option = findOption(file, mainKeyword);
-  return option ? createPPDString(file, option->defchoice) : nullptr;
+  // libcups leaves the default keyword empty when the PPD names none: that is
+  // no default choice, not a choice called "".
+  if (!option || !option->defchoice[0]) return nullptr;
+  return createPPDString(file, option->defchoice);
 }
 
 UInt16 PPDPopulateMenuWithChoices(MenuRef menu, ppd_file_t* file, CFStringRef mainKeyword, UInt32 commandID,

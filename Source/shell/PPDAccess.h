@@ -65,7 +65,8 @@ CFStringEncoding PPDGetEncoding(ppd_file_t* ppd);
 // The choice's translation text (caller releases), or NULL when an argument
 // is NULL or the option or choice is missing.
 CFStringRef PPDCopyChoiceText(ppd_file_t* ppd, CFStringRef mainKeyword, CFStringRef choice);
-// The option's default choice keyword (caller releases), or NULL.
+// The option's default choice keyword (caller releases), or NULL when the
+// option is missing or its PPD names no default.
 CFStringRef PPDCopyDefaultChoice(ppd_file_t* ppd, CFStringRef mainKeyword);
 // Replaces the menu's items by the option's choices that MainKeywordMap
 // lists (text = translation, command = commandID, reference constant = the

@@ -83,6 +83,28 @@ INSTANTIATE_TEST_SUITE_P(StdFinisher, DefaultChoice,
                          ::testing::Values(DefaultCase{"MediaType", "CardStock"}, DefaultCase{"InputSlot", "Tray2"},
                                            DefaultCase{"Option2", "False"}, DefaultCase{"VKFold", "(null)"}));
 
+// An option whose PPD line names no default has no default choice (libcups
+// leaves its default keyword empty), so a ticket without an entry for it
+// keeps the caller's value: an empty keyword would read as "not listed" (-1),
+// which for image quality is a real setting ("Lighten1").
+TEST(DefaultChoiceMissing, IsNoChoiceAndLeavesTheTicketValueAlone) {
+  OpenedPPD ppd("Orvel-NoDefaults.ppd");
+  ASSERT_NE(ppd.get(), nullptr);
+  EXPECT_EQ(PPDCopyDefaultChoice(ppd.get(), CFSTR("VKImageQuality")), nullptr);
+  EXPECT_EQ(take(PPDCopyDefaultChoice(ppd.get(), CFSTR("Duplex"))), "DuplexTumble");
+
+  Ticket ticket;
+  SInt32 value = static_cast<SInt32>(0x80000000);
+  PPDGetTicketValueForChoiceOrDefault(ppd.get(), ticket.get(), CFSTR("VKImageQuality"), &value);
+  EXPECT_EQ(value, static_cast<SInt32>(0x80000000));
+  PPDGetTicketValueForChoiceOrDefault(ppd.get(), ticket.get(), CFSTR("Duplex"), &value);
+  EXPECT_EQ(value, 3);
+
+  PPDSetCurrentChoice(ticket.get(), CFSTR("VKImageQuality"), CFSTR("Darken1"));
+  PPDGetTicketValueForChoiceOrDefault(ppd.get(), ticket.get(), CFSTR("VKImageQuality"), &value);
+  EXPECT_EQ(value, 1);  // the ticket's choice still counts
+}
+
 // ---- Menus ----------------------------------------------------------------
 
 class ChoiceMenu : public ::testing::Test {
@@ -261,11 +283,17 @@ TEST(TicketChoice, NullArgumentsOrNoPPDDictionaryStoreNothing) {
 
   PMTicketRef pageFormat = nullptr;
   ASSERT_EQ(PMTicketCreate(nullptr, kPMPageFormatTicket, CFSTR("ppd-test"), &pageFormat), kPMNoError);
-  PPDSetCurrentChoice(pageFormat, CFSTR("Duplex"), CFSTR("None"));  // no dictionary: nothing happens
   CFMutableDictionaryRef dict = nullptr;
-  if (PMTicketGetPPDDict(pageFormat, kPMTopLevel, kPMTopLevel, &dict) == kPMNoError && dict) {
-    EXPECT_EQ(CFDictionaryGetCount(dict), 0);
-  }
+  ASSERT_EQ(PMTicketGetPPDDict(pageFormat, kPMTopLevel, kPMTopLevel, &dict), kPMKeyNotFound);
+  PPDSetCurrentChoice(pageFormat, CFSTR("Duplex"), CFSTR("None"));  // no dictionary: nothing happens
+  EXPECT_EQ(PMTicketGetPPDDict(pageFormat, kPMTopLevel, kPMTopLevel, &dict), kPMKeyNotFound);
+  EXPECT_EQ(dict, nullptr);
+
+  // Reading from such a ticket falls back to the PPD's default.
+  OpenedPPD ppd("Orvel-StdFinisher.ppd");
+  SInt32 value = 99;
+  PPDGetTicketValueForChoiceOrDefault(ppd.get(), pageFormat, CFSTR("Duplex"), &value);
+  EXPECT_EQ(value, 1);
   PMTicketRelease(pageFormat);
 }
 

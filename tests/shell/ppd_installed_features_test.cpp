@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FeatureCase{"Orvel-StdFinisher.ppd", true, kStandardFinisher},  // Option2 False: no "WBL"
                       FeatureCase{"Orvel-KNQ.ppd", true, with(kStandardFinisher, {"Custom", "WBL"})},
                       FeatureCase{"Orvel-NoFinisherOption.ppd", true, {"WBL"}},
-                      FeatureCase{"Orvel-ISOLatin1.ppd", false, {}}),  // no "InstallableOptions" group
+                      FeatureCase{"Orvel-ISOLatin1.ppd", false, {}},  // no "InstallableOptions" group
+                      // "Option1" unmarked (no default), "Option2" True outside the group
+                      FeatureCase{"Orvel-NoDefaults.ppd", false, {}}),
     [](const ::testing::TestParamInfo<FeatureCase>& info) {
       std::string name = info.param.fixture;
       name = name.substr(0, name.find('.'));
@@ -165,6 +167,22 @@ TEST_F(InstalledOptions, OptionValuesAreTheMarkedChoices) {
   EXPECT_FALSE(getInstallableOptionValue(nullptr, &choice));
   EXPECT_FALSE(getInstalledFeature(nullptr));
   EXPECT_FALSE(getInstallableOptionTicketValue(nullptr, nullptr));
+}
+
+// Only the "InstallableOptions" group counts, and only its options with a
+// marked choice.
+TEST_F(InstalledOptions, UnmarkedOptionsAndOptionsOutsideTheGroupAreLeftOut) {
+  OpenedPPD ppd("Orvel-NoDefaults.ppd");
+  ASSERT_NE(ppd.get(), nullptr);
+  EXPECT_FALSE(LoadInstallableOptions(ppd.get(), InstalledFeatures));
+  EXPECT_EQ(ppd.marked("Option2"), "True");  // marked, but in another group
+  CFStringRef choice = CFSTR("untouched");
+  EXPECT_FALSE(getInstallableOptionValue(CFSTR("Option1"), &choice));
+  EXPECT_FALSE(getInstallableOptionValue(CFSTR("Option2"), &choice));
+  EXPECT_EQ(utf8(choice), "untouched");
+  SInt32 value = 99;
+  EXPECT_FALSE(getInstallableOptionTicketValue(CFSTR("StackerTray1Key"), &value));
+  EXPECT_EQ(value, 99);
 }
 
 TEST_F(InstalledOptions, TrayLabelsComeFromTheBundlesTable) {
