@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, ChoiceText,
     ::testing::Values(TextCase{"Orvel-ISOLatin1.ppd", "Duplex", "None", "D\u00e9sactiv\u00e9"},
                       TextCase{"Orvel-UTF8.ppd", "Duplex", "None", "D\u00e9sactiv\u00e9"},
+                      TextCase{"Orvel-UTF8NoHyphen.ppd", "Duplex", "None", "D\u00e9sactiv\u00e9"},
+                      // An encoding libcups does not know: its bytes come through
+                      // unconverted, and what is not UTF-8 gives no text at all.
+                      TextCase{"Orvel-UnknownEncoding.ppd", "Duplex", "None", "(null)"},
                       TextCase{"Orvel-ShiftJIS.ppd", "Duplex", "None", "\u7247\u9762"},
                       // No encoding named: libcups reads the bytes as ISO Latin 1.
                       TextCase{"Orvel-NoEncoding.ppd", "Duplex", "None", "D\u00e9sactiv\u00e9"},
@@ -198,6 +202,13 @@ TEST_F(ChoiceMenu, OldItemsAreReplaced) {
   EXPECT_EQ(populate(ppd, "Duplex", false, 'dplx'), 3);
   EXPECT_EQ(items(), (std::vector<MenuItem>{
                          {"Off", 'dplx', 1}, {"Long-Edge Binding", 'dplx', 2}, {"Short-Edge Binding", 'dplx', 3}}));
+}
+
+TEST_F(ChoiceMenu, AChoiceTextThatDoesNotReadShowsItsKeyword) {
+  OpenedPPD ppd("Orvel-UnknownEncoding.ppd");
+  EXPECT_EQ(populate(ppd, "Duplex", false, 'dplx'), 3);
+  EXPECT_EQ(items(), (std::vector<MenuItem>{
+                         {"None", 'dplx', 1}, {"Long-Edge Binding", 'dplx', 2}, {"Short-Edge Binding", 'dplx', 3}}));
 }
 
 TEST_F(ChoiceMenu, AnOptionTheTableDoesNotKnowListsNothing) {
