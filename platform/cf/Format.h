@@ -37,18 +37,20 @@ struct FormatArg {
 
   Kind kind = Kind::Missing;
   uint8_t bits = 0;  // integers: the width of the caller's type
+  // Beside the union, not in it: a union holding a long double is passed
+  // differently by old compilers, and GCC notes that at every caller.
+  long double ld = 0;
   union {
     int64_t i;
     uint64_t u;
     double d;
-    long double ld;
     const char* s;
     const UniChar* us;
     const wchar_t* ws;
     const void* p;
   };
 
-  FormatArg() : ld(0) {}
+  FormatArg() : i(0) {}
 
   // The record for one argument, by its C++ type. Class types do not
   // compile.
