@@ -285,6 +285,24 @@ TEST_F(PdeHost, SnapshotThatCannotBeWrittenFailsButKeepsTheTicket) {
   EXPECT_TRUE(fs::exists(path("ticket.plist")));
 }
 
+// The program as the build installs it runs from its install folder, with
+// nothing of the build tree on its library path.
+TEST_F(PdeHost, TheInstalledProgramRunsFromWhereItIsInstalled) {
+  const fs::path prefix = path("prefix");
+  const std::string install = std::string("'") + ORVEL_CMAKE + "' --install '" + ORVEL_BUILD_DIR + "' --prefix '" +
+                              prefix.string() + "' >'" + path("install.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << readFile(path("install.log"));
+  const std::string installed = (prefix / "bin" / "pde-host").string();
+  ASSERT_TRUE(fs::exists(installed));
+  Result r = hosttest::runHost(installed.c_str(), dir_,
+                               {"--bundle", ORVEL_SAMPLE_BUNDLE, "--ppd", ORVEL_SAMPLE_PPD, "--out", path("t.plist")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  CFDictionaryRef ticket = parseTicket(readFile(path("t.plist")));
+  ASSERT_NE(ticket, nullptr);
+  EXPECT_EQ(stringValue(ticket, "com.orvel.print.Fixture.Paper"), "Plain");
+  CFRelease(ticket);
+}
+
 TEST_F(PdeHost, MissingControlMessageNamesTheStep) {
   writeFile(path("missing.script"), "window \"Print\"\nclick Fixt:99\n");
   Result r = run({"--script", path("missing.script")});
