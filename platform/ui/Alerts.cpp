@@ -102,19 +102,27 @@ OSStatus RunStandardAlert(DialogRef inAlert, ModalFilterUPP /*filterProc*/, Dial
   if (!outItemHit) return paramErr;  // the alert stays, so that it can still be run or disposed of
   std::unique_ptr<Alert> a = take(inAlert);
   if (!a) return paramErr;
+  // The notification's default button is the alert's default button (the
+  // one Return presses); the alert's other buttons follow in item order as
+  // its alternate and other buttons.
+  const __CFString* texts[] = {nullptr, a->okText.get(), a->cancelText.get(), a->otherText.get()};
+  DialogItemIndex order[3] = {a->defaultButton, 0, 0};
+  size_t shown = 1;
+  for (DialogItemIndex item = kAlertStdAlertOKButton; item <= kAlertStdAlertOtherButton; ++item)
+    if (item != a->defaultButton && hasButton(*a, item)) order[shown++] = item;
   CFOptionFlags response = kCFUserNotificationDefaultResponse;
   SInt32 status = CFUserNotificationDisplayAlert(0, static_cast<CFOptionFlags>(a->type), nullptr, nullptr, nullptr,
-                                                 a->error.get(), a->explanation.get(), a->okText.get(),
-                                                 a->cancelText.get(), a->otherText.get(), &response);
+                                                 a->error.get(), a->explanation.get(), texts[order[0]],
+                                                 texts[order[1]], texts[order[2]], &response);
   if (status != 0) return status;
-  DialogItemIndex item = kAlertStdAlertOKButton;
+  DialogItemIndex item = 0;
   switch (response & 3) {
-    case kCFUserNotificationDefaultResponse: item = kAlertStdAlertOKButton; break;
-    case kCFUserNotificationAlternateResponse: item = kAlertStdAlertCancelButton; break;
-    case kCFUserNotificationOtherResponse: item = kAlertStdAlertOtherButton; break;
-    default: item = a->cancelButton != 0 ? a->cancelButton : DialogItemIndex{kAlertStdAlertOKButton}; break;
+    case kCFUserNotificationDefaultResponse: item = order[0]; break;
+    case kCFUserNotificationAlternateResponse: item = order[1]; break;
+    case kCFUserNotificationOtherResponse: item = order[2]; break;
+    default: item = a->cancelButton != 0 ? a->cancelButton : a->defaultButton; break;
   }
-  if (!hasButton(*a, item)) {
+  if (item == 0) {
     // An answer for a button the alert does not show: the default button.
     std::fprintf(stderr, "alert \"%s\": no such button, the default button is taken\n",
                  cf::stringToUTF8(a->error.get()).c_str());

@@ -5,10 +5,12 @@
 // There is no screen: running an alert shows it as a user notification
 // (CFUserNotification), so that whatever answers notifications answers the
 // alert as well (the robot by button, the default responder with the
-// default button and the texts on standard error). The alert's OK button is
-// the notification's default button, its cancel button the alternate and
-// its other button the other; a cancelled notification presses the
-// alert's cancel button (the OK button when the alert has none).
+// default button and the texts on standard error). The alert's default
+// button (the one Return presses) is the notification's default button; its
+// other buttons follow in item order (OK, cancel, other) as the
+// notification's alternate and other buttons, so with OK as the default
+// the cancel button is the alternate. A cancelled notification presses the
+// alert's cancel button (the default button when the alert has none).
 #pragma once
 
 #include "platform/cf/CFBase.h"

@@ -23,7 +23,9 @@ struct AnswerCase {
   SInt16 cancelButton;
   robot::Button answer;
   DialogItemIndex expectedItem;
-  const char* expectedAlternate;  // the cancel button's text as the robot read it
+  const char* expectedAlternate;  // the notification's alternate button as the robot read it
+  SInt16 defaultButton = kAlertStdAlertOKButton;
+  const char* expectedDefault = "Replace";  // the notification's default button
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
@@ -44,6 +46,7 @@ TEST_P(AlertAnswerTest, RobotPressesTheButtonAndReadsTheTexts) {
   param.cancelText = !c.cancelText ? nullptr : std::string(c.cancelText) == "-" ? standardText() : cancel.get();
   param.otherText = c.otherText ? other.get() : nullptr;
   param.cancelButton = c.cancelButton;
+  param.defaultButton = c.defaultButton;
 
   DialogRef alert = nullptr;
   cf::Ref<const __CFString> error = str("Replace \"A4 Plain\"?");
@@ -58,7 +61,7 @@ TEST_P(AlertAnswerTest, RobotPressesTheButtonAndReadsTheTexts) {
   EXPECT_TRUE(seen[0].isAlert);
   EXPECT_EQ("Replace \"A4 Plain\"?", seen[0].header);
   EXPECT_EQ("A paper of that name is already in the list.", seen[0].message);
-  EXPECT_EQ("Replace", seen[0].defaultButton);
+  EXPECT_EQ(c.expectedDefault, seen[0].defaultButton);
   EXPECT_EQ(c.expectedAlternate, seen[0].alternateButton);
   EXPECT_EQ(static_cast<CFOptionFlags>(kAlertCautionAlert), seen[0].flags & 3);
   EXPECT_FALSE(bot.failed());
@@ -83,7 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
         // No cancel button at all: escape cannot press a button that is not
         // there, the default one is taken.
         AnswerCase{"EscapeWithoutCancelButton", nullptr, nullptr, 0, robot::Button::Cancel, kAlertStdAlertOKButton,
-                   ""}),
+                   ""},
+        // A safe default: the cancel button is the one Return presses, so
+        // answering by default (as the headless responder does) keeps.
+        AnswerCase{"DefaultCancelButtonIsTheDefault", "Keep", nullptr, kAlertStdAlertCancelButton,
+                   robot::Button::Default, kAlertStdAlertCancelButton, "Replace", kAlertStdAlertCancelButton, "Keep"},
+        AnswerCase{"DefaultCancelButtonLeavesOKAsAlternate", "Keep", nullptr, kAlertStdAlertCancelButton,
+                   robot::Button::Alternate, kAlertStdAlertOKButton, "Replace", kAlertStdAlertCancelButton, "Keep"},
+        AnswerCase{"DefaultCancelButtonWithAnOther", "Keep", "Rename", kAlertStdAlertCancelButton,
+                   robot::Button::Other, kAlertStdAlertOtherButton, "Replace", kAlertStdAlertCancelButton, "Keep"}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(AlertTest, DefaultParamsGiveOneOKButton) {
