@@ -128,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         BestRectCase{"wrapDividesIntegers", 1 | 2 | 4, kOld, 150, 16, false, false, 0, 0, {10, 100, 50, 200}, 0, 0},
         BestRectCase{"narrowerKeepsWidthAndLine", 1 | 2 | 4, kOld, 80, 16, false, false, 0, 0, {10, 100, 26, 200}, 0,
                      0},
+        // 3: the label keeps its width; the grown height is centred, or
+        // with 8 ends at the old bottom.
+        BestRectCase{"wrapCentredVertically", 1 | 2, {40, 100, 56, 200}, 200, 16, false, false, 0, 0,
+                     {24, 100, 72, 200}, 0, 0},
+        BestRectCase{"wrapKeepsBottom", 1 | 2 | 8, {40, 100, 56, 200}, 200, 16, false, false, 0, 0,
+                     {8, 100, 56, 200}, 0, 0},
         BestRectCase{"zeroWidthKeepsHeight", 1 | 2 | 4, {10, 100, 26, 100}, 50, 16, false, false, 0, 0,
                      {10, 100, 26, 100}, 0, 0},
         BestRectCase{"noteGrowsRightAndDown", 5, kOld, 180, 32, false, false, 0, 0, {10, 100, 42, 280}, 0, 0},
@@ -277,8 +283,10 @@ TEST_F(WindowFixture, EmbedAndShowMakesTheControlVisibleWithoutDrawing) {
   ControlRef c = button(w, {10, 10, 30, 80}, "Shown");
   HideControl(c);
   HIViewRender(c);
+  const unsigned drawn = ui::asView(c)->drawRequests;
   EXPECT_EQ(noErr, EmbedAndShowControl(c, parent));
   EXPECT_TRUE(IsControlVisible(c));
+  EXPECT_EQ(drawn, ui::asView(c)->drawRequests);
   ControlRef super = nullptr;
   GetSuperControl(c, &super);
   EXPECT_EQ(parent, super);

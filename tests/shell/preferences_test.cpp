@@ -235,7 +235,11 @@ const char kWatermarks[] = "com.orvel.printing.watermarks.plist";
 TEST_F(PreferenceStoreTest, MakerFolderIsMadeWhenMissingAndTheURLNamesTheFile) {
   ASSERT_FALSE(fs::exists(support() / "Orvel"));
   Owned<CFStringRef> name(str(kWatermarks));
+  // With no mask, only the mode the folder is made with keeps it from being
+  // writable for every user.
+  const mode_t mask = ::umask(0);
   Owned<CFURLRef> url(CopyPreferenceFileURL(name));
+  ::umask(mask);
   ASSERT_TRUE(url);
   ASSERT_TRUE(fs::is_directory(support() / "Orvel"));
   // Never writable for every user.
