@@ -259,6 +259,29 @@ TEST_F(PreferenceStoreTest, MakerFolderIsMadeWhenMissingAndTheURLNamesTheFile) {
   EXPECT_TRUE(again);
 }
 
+// The name is one path component of the URL: characters a URL gives a
+// meaning to stay part of the file's name.
+class MachineWideNameTest : public PreferenceStoreTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MachineWideNameTest, NameIsTheFilesLastPathComponent) {
+  const std::string file = GetParam();
+  writeFile(support() / "Orvel" / file, plist("<dict><key>Site</key><string>kept</string></dict>"));
+  Owned<CFStringRef> name(str(file));
+  Owned<CFURLRef> url(CopyPreferenceFileURL(name));
+  ASSERT_TRUE(url);
+  Owned<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+  EXPECT_EQ((support() / "Orvel" / file).string(), utf8(path));
+  Owned<CFPropertyListRef> data(CopyXMLData(name));
+  ASSERT_TRUE(data);
+  EXPECT_EQ("kept", stringValue((CFDictionaryRef)data.get(), "Site"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MachineWideNameTest,
+                         ::testing::Values("Site Defaults.plist", "50%25 #1?.plist", "Gr\xC3\xBC\xC3\x9F" "e.plist"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return "name" + std::to_string(info.index);
+                         });
+
 TEST_F(PreferenceStoreTest, MachineWideFileReadsWithMutableContainers) {
   writeFile(support() / "Orvel/OrvelFeatures.plist",
             plist("<dict><key>Papers</key><array><string>A4 &amp; Letter</string></array></dict>"));
