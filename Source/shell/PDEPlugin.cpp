@@ -568,9 +568,9 @@ OSStatus Terminate(PMPDEContext pdeContext, OSStatus status) {
   removeHandler(&context->windowHandler, &lastRemoval, &removed);
   removeHandler(&context->cancelHandler, &lastRemoval, &removed);
 
+  if (gContext == context) gContext = nullptr;
   std::free(context->panels);
   std::free(context);
-  if (gContext == context) gContext = nullptr;
   PPDCloseCurrent();
   UnloadInstallableOptions();
   NimboFinalize();

@@ -55,6 +55,9 @@ TEST_F(Product, WithoutArgumentsRunsTheProductAndStampsTheTicket) {
   EXPECT_TRUE(CFEqual(CFDictionaryGetValue(item(ticket, "com.orvel.print.ControllerInformation.ControllerFamily"),
                                            CFSTR("Value")),
                       CFSTR("Cadrel")));
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(item(ticket, "com.orvel.print.ControllerInformation.ControllerVersion"),
+                                           CFSTR("Value")),
+                      CFSTR("6.0")));
   auto options = static_cast<CFDictionaryRef>(
       CFDictionaryGetValue(item(ticket, "com.orvel.print.JOTICOptions"), CFSTR("Value")));
   ASSERT_NE(options, nullptr);

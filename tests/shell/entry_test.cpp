@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/system/Provider.h"
 #include "platform/ui/AppleHelp.h"
 #include "shell/PDEShell.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using shelltest::ShellTest;
 using Log = std::vector<std::string>;
 
@@ -133,6 +135,120 @@ TEST_F(ShellTest, MissingContextOrSessionAnswersTheEntryPointsStatus) {
   ASSERT_EQ(prologue(), noErr);
   EXPECT_EQ(Initialize(context_, &flags, nullptr, nullptr, nullptr), -9530);
   EXPECT_EQ(Sync(context_, nullptr, false), -30879);
+}
+
+// ---- The shell's nib as a bundle may ship it -------------------------------------------
+
+struct NibCase {
+  const char* name;
+  const char* nib;            // the text of PDE_Shell.nib; NULL: the bundle has none
+  OSStatus initialize;        // what Initialize answers
+  const char* message;        // the shell's line on standard error, when it fails
+};
+void PrintTo(const NibCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellNibs : public ShellTest, public ::testing::WithParamInterface<NibCase> {
+ protected:
+  void TearDown() override {
+    ShellTest::TearDown();  // the context refers to the bundle until Terminate
+    if (bundle_) CFRelease(bundle_);
+  }
+  // A bundle of its own identifier holding only the nib of the case.
+  CFBundleRef makeBundle(const char* nib) {
+    fs::path root = dir_ / "Nibs.plugin";
+    fs::create_directories(root / "Contents/Resources/English.lproj");
+    std::ofstream(root / "Contents/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>com.orvel.test.nibs</string>"
+           "<key>CFBundleDevelopmentRegion</key><string>English</string></dict></plist>\n";
+    if (nib) std::ofstream(root / "Contents/Resources/English.lproj/PDE_Shell.nib") << nib;
+    std::string path = root.string();
+    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                           static_cast<CFIndex>(path.size()), true);
+    bundle_ = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    return bundle_;
+  }
+  CFBundleRef bundle_ = nullptr;
+};
+
+TEST_P(ShellNibs, InitializeAndOpenKeepToWhatTheNibHolds) {
+  const NibCase& c = GetParam();
+  makeSession();
+  makeDialog();
+  ASSERT_EQ(prologue(), noErr);
+  ASSERT_NE(makeBundle(c.nib), nullptr);
+  shell()->bundle = bundle_;
+  takeLog();
+  ::testing::internal::CaptureStderr();
+  OSStatus status = initialize();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(status, c.initialize);
+  if (c.message) {
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    // No panel was set up.
+    EXPECT_TRUE(takeLog().empty());
+    EXPECT_EQ(control('VSgb', 1), nullptr);
+    return;
+  }
+  // A nib without the shell view: the panes are made, but Open finds no
+  // popup, buttons or panel area and shows no panel.
+  ASSERT_NE(control('VSgb', 1), nullptr);
+  ASSERT_EQ(Open(context_), noErr);
+  EXPECT_EQ(shell()->shellView, nullptr);
+  EXPECT_EQ(shell()->panelPopup, nullptr);
+  EXPECT_EQ(shell()->panelArea, nullptr);
+  EXPECT_EQ(shell()->shellViewHandler, nullptr);
+  EXPECT_TRUE(shell()->viewUnpacked);
+  EXPECT_EQ(gCurrentPanel, 0);
+  EXPECT_EQ(lastTabIndex, 0);
+  for (SInt32 n = 1; n <= 6; ++n) EXPECT_FALSE(IsControlVisible(control('VSgb', n))) << n;
+  for (const std::string& entry : takeLog()) EXPECT_EQ(entry.find(":Open"), std::string::npos) << entry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, ShellNibs,
+    ::testing::Values(
+        NibCase{"NoNib", nullptr, -9530, "Initialize()::CreateNibReferenceWithCFBundle() failed.\n"},
+        NibCase{"NoWindow",
+                "<nib><window name=\"Other\" bounds=\"0 0 491 540\"/></nib>", -9530,
+                "Initialize()::CreateWindowFromNib() failed.\n"},
+        NibCase{"NoShellView",
+                "<nib><window name=\"Window\" bounds=\"0 0 491 540\">"
+                "<control kind=\"userpane\" signature=\"Vshl\" id=\"17\" bounds=\"48 14 479 526\"/></window></nib>",
+                noErr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Before 10.5 the handler sits on the dialog's buttons ------------------------------
+
+// Runs in a child process of its own: the version gates are read once per
+// process. The exit code names the first check that failed (0: none).
+TEST_F(ShellTest, BeforeLeopardTheButtonsCarryTheHandlerAndOneCommandMovesOnePanel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        PlatformSetSystemVersion(10, 4, 11);
+        int failed = 0;
+        auto check = [&failed](int code, bool ok) {
+          if (!ok && !failed) failed = code;
+        };
+        makeSession();
+        makeDialog();
+        check(1, prologue() == noErr && initialize() == noErr);
+        check(2, shell()->windowHandler != nullptr && shell()->cancelHandler != nullptr);
+        check(3, Open(context_) == noErr && lastTabIndex == 1);
+        check(4, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
+        check(5, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
+        check(6, hit(print_) == eventNotHandledErr && hit(cancel_) == eventNotHandledErr && lastTabIndex == 1);
+        check(7, Close(context_) == noErr && terminate() == noErr);
+        // Nothing reaches the freed context through the buttons or the window.
+        check(8, commandTo(GetControlEventTarget(print_), 'VFup') == eventNotHandledErr &&
+                     commandTo(GetControlEventTarget(cancel_), 'VFup') == eventNotHandledErr &&
+                     command('VFup') == eventNotHandledErr && lastTabIndex == 1);
+        fs::remove_all(dir_);
+        ::_exit(failed);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Sync -----------------------------------------------------------------------------

@@ -229,16 +229,19 @@ TEST_F(ShellTest, HandlerAnswersMenuEnablingAndAFinishedFetchWithoutChanges) {
 
 TEST_F(ShellTest, EachArrowButtonShowsOnlyWithItsImage) {
   openPane();
-  struct Button {
-    SInt32 id;
-    CFStringRef image;
-  };
-  for (Button b : {Button{1966, CFSTR("ButtonGraphic_MacUp.png")}, Button{1967, CFSTR("ButtonGraphic_MacDown.png")}}) {
-    ControlRef button = control('Vshl', b.id);
-    ASSERT_NE(button, nullptr);
-    bool available = ImageImportManager::imageForFilename(b.image) != nullptr;
-    EXPECT_EQ(IsControlVisible(button), available) << b.id;
-  }
+  // The tests' bundle carries the previous button's arrow and not the next one's.
+  CGImageRef up = ImageImportManager::imageForFilename(CFSTR("ButtonGraphic_MacUp.png"));
+  ASSERT_NE(up, nullptr);
+  ASSERT_EQ(ImageImportManager::imageForFilename(CFSTR("ButtonGraphic_MacDown.png")), nullptr);
+  ControlRef previous = control('Vshl', 1966), next = control('Vshl', 1967);
+  ASSERT_NE(previous, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(IsControlVisible(previous));
+  ControlButtonContentInfo content{};
+  ASSERT_EQ(GetBevelButtonContentInfo(previous, &content), noErr);
+  EXPECT_EQ(content.contentType, kControlContentCGImageRef);
+  EXPECT_EQ(content.u.imageRef, up);
+  EXPECT_FALSE(IsControlVisible(next));
 }
 
 }  // namespace

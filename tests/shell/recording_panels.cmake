@@ -1,7 +1,9 @@
 # The shell tests' bundle ShellTest.plugin: the product's resources with the
 # recording panels of recording/ as its executable, so the shell's entry
 # points load six panels that log every call. The shell programs that drive
-# the entry points find it through ORVEL_SHELL_TEST_BUNDLE.
+# the entry points find it through ORVEL_SHELL_TEST_BUNDLE. Of the drawn
+# artwork it carries the previous button's arrow only, so that the shell
+# shows an arrow button with its picture and hides the one without.
 set(SHELL_TEST_BUNDLE ${CMAKE_CURRENT_BINARY_DIR}/ShellTest.plugin)
 file(GLOB_RECURSE SHELL_TEST_RESOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Resources/*)
 add_custom_command(
@@ -10,8 +12,11 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/Resources ${SHELL_TEST_BUNDLE}/Contents/Resources
   COMMAND ${CMAKE_COMMAND} -E rm -f ${SHELL_TEST_BUNDLE}/Contents/Resources/Info.plist
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/recording/Info.plist ${SHELL_TEST_BUNDLE}/Contents/Info.plist
+  COMMAND orvel-artwork ${CMAKE_CURRENT_BINARY_DIR}/shell-test-artwork
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/shell-test-artwork/ButtonGraphic_MacUp.png
+          ${SHELL_TEST_BUNDLE}/Contents/Resources/ButtonGraphic_MacUp.png
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_CURRENT_BINARY_DIR}/ShellTest.plugin.stamp
-  DEPENDS ${SHELL_TEST_RESOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/recording/Info.plist
+  DEPENDS ${SHELL_TEST_RESOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/recording/Info.plist orvel-artwork
   COMMENT "Assembling the shell tests' bundle"
   VERBATIM)
 add_custom_target(shell_test_bundle_files DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/ShellTest.plugin.stamp)

@@ -149,17 +149,19 @@ class ShellTest : public ::testing::Test {
     ReleaseEvent(event);
     return status;
   }
-  // A command sent to the print dialog's window.
-  OSStatus command(UInt32 commandID) const {
+  // A command sent to the target (a control's, a window's).
+  static OSStatus commandTo(EventTargetRef target, UInt32 commandID) {
     EventRef event = nullptr;
     CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event);
     HICommand hiCommand{};
     hiCommand.commandID = commandID;
     SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof hiCommand, &hiCommand);
-    OSStatus status = SendEventToEventTarget(event, GetWindowEventTarget(window_));
+    OSStatus status = SendEventToEventTarget(event, target);
     ReleaseEvent(event);
     return status;
   }
+  // A command sent to the print dialog's window.
+  OSStatus command(UInt32 commandID) const { return commandTo(GetWindowEventTarget(window_), commandID); }
   // An event of the class and kind without parameters, sent to the window.
   OSStatus plainEvent(UInt32 eventClass, UInt32 kind) const {
     EventRef event = nullptr;
