@@ -26,8 +26,8 @@ struct State {
   unsigned failPrologue = 0;
   // The live panels, by number (NULL when not made or terminated).
   Panel* panels[7] = {};
-  // Each Sync towards the ticket writes "com.orvel.test.Panel<number>" = number
-  // and, when set, this key with the panel's number (so the last writer wins).
+  // When set, each Sync towards the ticket writes "com.orvel.test.LastWriter"
+  // = the panel's number (so the last writer wins).
   bool writeSharedKey = false;
 
   void clear() {
