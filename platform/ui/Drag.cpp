@@ -95,6 +95,34 @@ void setMember(std::set<uint64_t>* set, uint64_t serial, bool member) {
 
 bool tracks(const OpaqueControlRef* v) { return state().trackingViews.count(v->serial) != 0; }
 
+// Edit and search fields take dropped text themselves, without drag
+// tracking: the text reaches the field as one text-input event, the path
+// typing and pasting take, so the handlers that limit a field see it too.
+bool takesTextDrops(const OpaqueControlRef* v) {
+  return v->kind == kControlKindEditUnicodeText || v->kind == kControlKindHISearchField;
+}
+
+// The text of the first item of the drag that carries Unicode text.
+bool dragText(const OpaqueDragRef* drag, std::u16string* out) {
+  for (const OpaqueDragRef::Item& i : drag->items)
+    for (const OpaqueDragRef::Flavor& f : i.flavors)
+      if (f.type == 'utxt') {
+        out->assign(f.bytes.size() / sizeof(char16_t), u'\0');
+        if (!out->empty()) std::memcpy(out->data(), f.bytes.data(), out->size() * sizeof(char16_t));
+        return true;
+      }
+  return false;
+}
+
+OSErr dropTextIntoField(OpaqueDragRef* drag, OpaqueControlRef* field) {
+  std::u16string text;
+  if (!dragText(drag, &text) || text.empty()) return dragNotAcceptedErr;
+  if (!field->effectivelyVisible() || !field->effectivelyEnabled() || !field->effectivelyActive())
+    return dragNotAcceptedErr;
+  OSStatus st = sendTextInput(field, text);
+  return st == noErr ? static_cast<OSErr>(noErr) : static_cast<OSErr>(dragNotAcceptedErr);
+}
+
 // Sends one control drag event; answers the status and, for the enter,
 // whether the view would accept the drop.
 OSStatus sendDragEvent(OpaqueControlRef* view, UInt32 kind, DragRef drag, Boolean* wouldAccept) {
@@ -341,6 +369,7 @@ OSErr PlatformDeliverDrag(DragRef drag, ControlRef target) {
   if (!asDrag(drag)) return badDragRefErr;
   OpaqueControlRef* v = ui::asView(target);
   if (!v) return controlHandleInvalidErr;
+  if (ui::takesTextDrops(v) && !ui::tracks(v)) return ui::dropTextIntoField(drag, v);
   if (!v->window || !ui::state().trackingWindows.count(v->window->serial)) return dragNotAcceptedErr;
   while (v && !ui::tracks(v)) v = v->parent;
   if (!v || !v->effectivelyVisible()) return dragNotAcceptedErr;

@@ -15,7 +15,11 @@
 // and kEventParamDragRef. The view is the deepest view at the drop, or
 // enclosing it, that has drag tracking enabled
 // (SetControlDragTrackingEnabled) in a window that tracks control drags
-// (SetAutomaticControlDragTrackingEnabledForWindow).
+// (SetAutomaticControlDragTrackingEnabledForWindow). An edit or search
+// field without drag tracking of its own takes the drag's Unicode text
+// ('utxt' of the first item that has it) as one text-input event, as a
+// paste, so the field's handlers may refuse it; a drag without text, or a
+// hidden, disabled or inactive field, refuses the drop.
 #pragma once
 // Four-character codes are multi-character constants, which GCC reports by
 // default; they are this interface's vocabulary.

@@ -3,6 +3,7 @@
 // editing keys, focus changes and their events, and the keys a window acts
 // on (return, enter, escape, tab).
 #include "UiTestSupport.h"
+#include "platform/ui/Drag.h"
 
 using namespace uitest;
 using ui::automation::pasteText;
@@ -130,6 +131,40 @@ TEST_F(TextTest, AFieldsOwnHandlersSeeEveryInsertionAndMayRefuseIt) {
   select(field, 0, 4);
   ASSERT_EQ(noErr, pasteText(field, Str("WXYZ")));
   EXPECT_EQ("WXYZ5678ab", fieldText(field));
+}
+
+// A drop of text takes the paste's path: one text-input event the field's
+// handlers see and may refuse; what they let through replaces the selection.
+TEST_F(TextTest, DroppedTextReachesTheFieldsHandlersAsOneInsertion) {
+  ControlRef field = editField("12345678");
+  ShowWindow(window);
+  Limit limit;
+  limit.maxLength = 10;
+  limit.field = field;
+  EventTypeSpec s = spec(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
+  ASSERT_EQ(noErr, InstallControlEventHandler(field, Limit::handle, 1, &s, &limit, nullptr));
+  auto drop = [field](const std::u16string& text, FlavorType type = 'utxt') {
+    DragRef drag = nullptr;
+    EXPECT_EQ(noErr, NewDrag(&drag));
+    EXPECT_EQ(noErr, AddDragItemFlavor(drag, 1, type, text.data(), static_cast<Size>(text.size() * 2), 0));
+    OSErr err = PlatformDeliverDrag(drag, field);
+    DisposeDrag(drag);
+    return err;
+  };
+  select(field, 0, 1);
+  EXPECT_EQ(noErr, drop(u"WXYZ"));
+  EXPECT_EQ("12345678", fieldText(field));
+  EXPECT_EQ((std::vector<std::string>{"WXYZ"}), limit.seen);
+  select(field, 0, 3);
+  EXPECT_EQ(noErr, drop(u"abcd"));
+  EXPECT_EQ("abcd45678", fieldText(field));
+
+  limit.seen.clear();
+  EXPECT_EQ(dragNotAcceptedErr, drop(u"x", 'TEXT'));
+  DisableControl(field);
+  EXPECT_EQ(dragNotAcceptedErr, drop(u"x"));
+  EXPECT_TRUE(limit.seen.empty());
+  EXPECT_EQ("abcd45678", fieldText(field));
 }
 
 TEST_F(TextTest, AKeyFilterCanBlockKeys) {
