@@ -38,6 +38,30 @@ TEST_F(Factory, OtherTypesGetNothing) {
   CFRelease(other);
 }
 
+// Whether CFPlugIn counts no instance of the factory: removing one then is
+// refused with a line on standard error. Puts back what it took.
+bool factoryHasNoInstance(CFUUIDRef factoryID) {
+  ::testing::internal::CaptureStderr();
+  CFPlugInRemoveInstanceForFactory(factoryID);
+  bool refused = ::testing::internal::GetCapturedStderr().find("has no instance") != std::string::npos;
+  if (!refused) CFPlugInAddInstanceForFactory(factoryID);
+  return refused;
+}
+
+TEST_F(Factory, InstancesAreCountedWithCFPlugInFromCreationToTheLastRelease) {
+  EXPECT_EQ(OrvelPDEPluginFactory(nullptr, extension_), nullptr);
+  EXPECT_TRUE(factoryHasNoInstance(factoryID_));  // a refused type registers nothing
+  void* instance = OrvelPDEPluginFactory(nullptr, type_);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_FALSE(factoryHasNoInstance(factoryID_));
+  void* same = nullptr;
+  ASSERT_EQ(QueryInterface(instance, CFUUIDGetUUIDBytes(kIUnknownUUID), &same), S_OK);
+  EXPECT_EQ(IUnknownRelease(instance), 1u);
+  EXPECT_FALSE(factoryHasNoInstance(factoryID_));
+  EXPECT_EQ(IUnknownRelease(instance), 0u);
+  EXPECT_TRUE(factoryHasNoInstance(factoryID_));
+}
+
 TEST_F(Factory, InstanceCountsItsReferencesAndIsFreedAtZero) {
   void* instance = OrvelPDEPluginFactory(nullptr, type_);
   ASSERT_NE(instance, nullptr);
