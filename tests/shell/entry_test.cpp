@@ -587,6 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr, "192.168.1.20"},
         StampCase{"ComputerNameAtFE", "bob", "Last \xC3\xBE", "eth0", kTwoAddresses, "bob", "Last \xC3\xBE",
                   "192.168.1.20"},
+        StampCase{"ComputerNameAtFF", "bob", "Last \xC3\xBF", "eth0", kTwoAddresses, "bob", nullptr,
+                  "192.168.1.20"},
         StampCase{"NoPrimaryInterface", "alice", "Studio", std::nullopt, std::nullopt, "alice", "Studio", nullptr},
         StampCase{"EmptyAddresses", "alice", "Studio", "eth0", std::vector<std::string>{}, "alice", "Studio",
                   nullptr},
