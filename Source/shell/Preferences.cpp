@@ -84,6 +84,8 @@ std::optional<std::string> makerFolder() {
   FSRef folder;
   OSErr err = FSMakeFSRefUnicode(&parent, length, kName, 0, &folder);
   if (err == fnfErr) err = FSCreateDirectoryUnicode(&parent, length, kName, kFSCatInfoNone, NULL, &folder, NULL, NULL);
+  // Another process may have made it between the look-up and the creation.
+  if (err == dupFNErr) err = FSMakeFSRefUnicode(&parent, length, kName, 0, &folder);
   if (err != noErr) return std::nullopt;
   UInt8 path[kFSRefPathCapacity];
   Boolean isFolder = false;
