@@ -6,7 +6,9 @@
 // noticed and the user focus takes its place).
 #include "platform/ui/FontPanel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/ui/EventImpl.h"
@@ -52,6 +54,20 @@ OSStatus FPShowHideFontPanel(void) {
 }
 
 Boolean FPIsFontPanelVisible(void) { return ui::panelState().visible; }
+
+OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName) {
+  if (!oName) return paramErr;
+  oName[0] = 0;
+  const ui::fonts::Family* family = ui::fonts::familyByID(iFontFamily);
+  if (!family) return kFMInvalidFontFamilyErr;
+  size_t n = std::min<size_t>(family->name.size(), 255);
+  // Never end inside a character: back off over continuation bytes.
+  if (n < family->name.size())
+    while (n > 0 && (static_cast<unsigned char>(family->name[n]) & 0xC0) == 0x80) --n;
+  oName[0] = static_cast<unsigned char>(n);
+  std::memcpy(oName + 1, family->name.data(), n);
+  return noErr;
+}
 
 OSStatus SetFontInfoForSelection(OSType iStyleType, UInt32 iNumStyles, void* iStyles, HIObjectRef iFPEventTarget) {
   OpaqueEventTargetRef* target = nullptr;

@@ -95,6 +95,13 @@ enum {
   fontPanelFontSelectionQDStyleVersionErr = -8882
 };
 
+enum { kFMInvalidFontFamilyErr = -985 };
+// The family's name (the name fontconfig gives it) as a Pascal string,
+// shortened to 255 bytes at a whole UTF-8 character: what a handler of the
+// selection event names the chosen family with. kFMInvalidFontFamilyErr
+// for a family this system does not have, paramErr for a NULL oName.
+OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName);
+
 // Shows the panel when hidden, hides it when shown.
 OSStatus FPShowHideFontPanel(void);
 Boolean FPIsFontPanelVisible(void);

@@ -195,6 +195,27 @@ TEST_F(FontPanelTest, AChoiceSendsTheFontSizeAndTheSelectionsColourToTheTarget) 
   EXPECT_EQ(65535, events.selections[1].color.red);
 }
 
+// A selection handler names the chosen family from the event's family
+// number, as the watermark editor stores it.
+TEST_F(FontPanelTest, TheEventsFamilyNumberNamesTheChosenFamily) {
+  ASSERT_EQ(noErr, SetFontInfoForSelection(kFontSelectionQDType, 0, nullptr, windowTarget()));
+  FPShowHideFontPanel();
+  ASSERT_EQ("", robot::chooseFont("DejaVuSerif", 36));
+  ASSERT_EQ("", robot::chooseFont("DejaVu Sans Bold", 12));
+  ASSERT_EQ(2u, events.selections.size());
+  auto nameOf = [](FMFontFamily family) {
+    Str255 name;
+    name[0] = 99;
+    OSStatus st = FMGetFontFamilyName(family, name);
+    return std::make_pair(st, std::string(reinterpret_cast<const char*>(name + 1), name[0]));
+  };
+  EXPECT_EQ(std::make_pair(OSStatus{noErr}, std::string("DejaVu Serif")), nameOf(events.selections[0].family));
+  EXPECT_EQ(std::make_pair(OSStatus{noErr}, std::string("DejaVu Sans")), nameOf(events.selections[1].family));
+  EXPECT_EQ(std::make_pair(OSStatus{kFMInvalidFontFamilyErr}, std::string()), nameOf(0));
+  EXPECT_EQ(std::make_pair(OSStatus{kFMInvalidFontFamilyErr}, std::string()), nameOf(3));
+  EXPECT_EQ(paramErr, FMGetFontFamilyName(1, nullptr));
+}
+
 TEST_F(FontPanelTest, WithoutAColourTheEventCarriesNoneAndWithoutATargetItGoesToTheUserFocus) {
   ASSERT_EQ(noErr, SetFontInfoForSelection(kFontSelectionATSUIType, 0, nullptr, nullptr));
   EXPECT_FALSE(robot::fontPanelSelection());
