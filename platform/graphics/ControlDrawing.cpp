@@ -410,7 +410,9 @@ void bevelButton(Look& k) {
   const bool content = contentOf(k.v, kControlBevelButtonContentTag, &c) && hasDrawableContent(c);
   double textHeight = title.empty() || !k.text.ok ? 0 : lineStep(k.text);
   if (content) {
-    HIRect box = CGRectMake(k.x() + 3, k.y() + 3, k.w() - 6, k.h() - 6 - textHeight);
+    // Inside the frame with one pixel to spare, so the 16-pixel pictures of
+    // the 20-pixel arrow buttons keep their size and stay sharp.
+    HIRect box = CGRectMake(k.x() + 2, k.y() + 2, k.w() - 4, k.h() - 4 - textHeight);
     drawContent(k.cr, k.canvas, c, box);
     if (!title.empty())
       drawText(k.cr, k.text, title, placed(k.text, title, k.x(), k.w(), 1),

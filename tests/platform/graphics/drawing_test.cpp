@@ -545,6 +545,29 @@ TEST_F(DrawTest, ImageIsCentredInItsWellAndView) {
   EXPECT_EQ(px(155, 112), kWhite);
 }
 
+// The shell's arrow buttons: a 16-pixel picture in a 20-pixel bevel button
+// keeps its own size, so its edges stay sharp.
+TEST_F(DrawTest, PictureThatFitsABevelButtonIsDrawnAtItsOwnSize) {
+  graphics::Pixels p;
+  p.width = p.height = 16;
+  for (uint32_t v = 0; v < 16; ++v)
+    for (uint32_t h = 0; h < 16; ++h) p.argb.push_back(h < 8 ? kRed : kBlue);
+  ControlButtonContentInfo info{};
+  info.contentType = kControlContentCGImageRef;
+  info.u.imageRef = graphics::createImage(p);
+  ControlRef button = nullptr;
+  Rect r{30, 40, 50, 60};  // 20 x 20: the picture at (42, 32)-(58, 48)
+  ASSERT_EQ(CreateBevelButtonControl(window_, &r, CFSTR(""), 0, 0, &info, 0, 0, 0, &button), noErr);
+  CGImageRelease(info.u.imageRef);
+  DrawControls(window_);
+  for (int v = 32; v < 48; ++v) {
+    for (int h = 42; h < 50; ++h) ASSERT_EQ(px(h, v), kRed) << h << "," << v;
+    for (int h = 50; h < 58; ++h) ASSERT_EQ(px(h, v), kBlue) << h << "," << v;
+  }
+  EXPECT_NE(px(41, 40), kRed);
+  EXPECT_NE(px(58, 40), kBlue);
+}
+
 TEST_F(DrawTest, LargeImageIsScaledDownToFit) {
   CGImageRef image = solidImage(200, 100, kBlue);
   HIViewRef view = nullptr;
