@@ -24,6 +24,7 @@
 #include "platform/ui/HIComboBox.h"
 #include "platform/ui/DataBrowser.h"
 #include "platform/ui/HIObject.h"
+#include "platform/ui/HITheme.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/FontPanel.h"
 #include "platform/ui/Navigation.h"

@@ -37,6 +37,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Drag.h"
 #include "platform/ui/HIObject.h"
+#include "platform/ui/HITheme.h"
 #include "platform/ui/HIView.h"
 
 enum {

@@ -4,6 +4,7 @@
 // and its destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,82 @@ TEST_F(ColorWellTest, AFailedInitialisationLeavesNoView) {
   EXPECT_EQ(-4243, ColorWellView::create(nullptr, RGBColor{0, 0, 0}, &log, &other));
   EXPECT_EQ(before + 1, ColorWellView::destroyed);
   EXPECT_EQ("destruct", log.back());
+}
+
+// ---- Theme drawing the views use --------------------------------------------------
+
+// A 40 x 40 bitmap, cleared, to draw a button over (10, 10, 20, 20) in.
+class ThemeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    context = CGBitmapContextCreate(pixels.data(), 40, 40, 8, 160, rgb,
+                                    kCGBitmapByteOrder32Host | kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(rgb);
+    ASSERT_NE(nullptr, context);
+  }
+  void TearDown() override { CGContextRelease(context); }
+  // The pixel (ARGB) at device x, y (y up).
+  UInt32 at(int x, int y) const { return pixels[static_cast<size_t>((39 - y) * 40 + x)]; }
+  static int red(UInt32 argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+  HIThemeButtonDrawInfo button(ThemeDrawState state, ThemeButtonAdornment adornment = kThemeAdornmentNone) {
+    HIThemeButtonDrawInfo info{};
+    info.state = state;
+    info.kind = kThemeSmallBevelButton;
+    info.adornment = adornment;
+    return info;
+  }
+
+  std::vector<UInt32> pixels = std::vector<UInt32>(40 * 40, 0);
+  CGContextRef context = nullptr;
+  const HIRect bounds = CGRectMake(10, 10, 20, 20);
+};
+
+TEST_F(ThemeTest, ABevelButtonFillsItsBoundsInsideAFrameDarkerWhenPressedLighterWhenInactive) {
+  int face[3] = {0, 0, 0};
+  const ThemeDrawState states[3] = {kThemeStateInactive, kThemeStateActive, kThemeStatePressed};
+  for (int i = 0; i < 3; ++i) {
+    HIThemeButtonDrawInfo info = button(states[i]);
+    HIRect label = CGRectZero;
+    ASSERT_EQ(noErr, HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, &label));
+    EXPECT_TRUE(CGRectContainsRect(bounds, label));
+    EXPECT_FALSE(CGRectEqualToRect(bounds, label)) << "the label area lies inside the frame";
+    face[i] = red(at(20, 20));
+    EXPECT_EQ(0xFFu, at(20, 20) >> 24) << "opaque";
+    EXPECT_LT(red(at(10, 20)), face[i]) << "the frame is darker than the face";
+    EXPECT_EQ(0u, at(8, 20)) << "nothing outside the bounds without the focus adornment";
+  }
+  EXPECT_GT(face[0], face[1]);
+  EXPECT_GT(face[1], face[2]);
+}
+
+TEST_F(ThemeTest, TheFocusRingLiesOutsideTheRectangleAndOnlyWhenFocused) {
+  ASSERT_EQ(noErr, HIThemeDrawFocusRect(&bounds, false, context, kHIThemeOrientationNormal));
+  EXPECT_EQ(std::vector<UInt32>(40 * 40, 0), pixels) << "no focus, nothing drawn";
+  ASSERT_EQ(noErr, HIThemeDrawFocusRect(&bounds, true, context, kHIThemeOrientationNormal));
+  EXPECT_NE(0u, at(8, 20));
+  EXPECT_NE(0u, at(20, 31));
+  EXPECT_EQ(0u, at(20, 20)) << "the inside is left as it was";
+  EXPECT_EQ(0u, at(4, 20));
+
+  HIThemeButtonDrawInfo focused = button(kThemeStateActive, kThemeAdornmentFocus);
+  std::fill(pixels.begin(), pixels.end(), 0u);
+  ASSERT_EQ(noErr, HIThemeDrawButton(&bounds, &focused, context, kHIThemeOrientationNormal, nullptr));
+  EXPECT_NE(0u, at(8, 20)) << "the focus adornment draws the ring";
+}
+
+TEST_F(ThemeTest, KindsNotOfferedAndBadArgumentsDrawNothing) {
+  HIThemeButtonDrawInfo info = button(kThemeStateActive);
+  info.kind = 1;  // a check box
+  EXPECT_EQ(paramErr, HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, nullptr));
+  info = button(kThemeStateActive);
+  info.version = 1;
+  EXPECT_EQ(paramErr, HIThemeDrawButton(&bounds, &info, context, kHIThemeOrientationNormal, nullptr));
+  info.version = 0;
+  EXPECT_EQ(paramErr, HIThemeDrawButton(nullptr, &info, context, kHIThemeOrientationNormal, nullptr));
+  EXPECT_EQ(paramErr, HIThemeDrawButton(&bounds, &info, nullptr, kHIThemeOrientationNormal, nullptr));
+  EXPECT_EQ(paramErr, HIThemeDrawFocusRect(&bounds, true, nullptr, kHIThemeOrientationNormal));
+  EXPECT_EQ(std::vector<UInt32>(40 * 40, 0), pixels);
 }
 
 }  // namespace
