@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
+#include "platform/cf/Object.h"
+#include "platform/cf/StringImpl.h"
 #include "platform/ui/EventImpl.h"
 #include "platform/ui/FontRegistry.h"
 
@@ -54,6 +57,74 @@ OSStatus FPShowHideFontPanel(void) {
 }
 
 Boolean FPIsFontPanelVisible(void) { return ui::panelState().visible; }
+
+}  // extern "C"
+
+struct OpaqueATSFontIterator {
+  size_t next = 0;  // index into ui::fonts::fonts()
+};
+
+namespace ui {
+namespace {
+
+OSStatus fontString(ATSFontRef font, CFStringRef* out, std::string fonts::Font::*field) {
+  if (!out) return paramErr;
+  *out = nullptr;
+  const fonts::Font* f = fonts::fontByID(font);
+  if (!f) return kATSInvalidFontAccess;
+  *out = cf::createStringFromUTF8(f->*field);
+  return *out ? static_cast<OSStatus>(noErr) : static_cast<OSStatus>(memFullErr);
+}
+
+}  // namespace
+}  // namespace ui
+
+extern "C" {
+
+OSStatus ATSFontIteratorCreate(ATSFontContext, const ATSFontFilter* iFilter, void*, ATSOptionFlags,
+                               ATSFontIterator* ioIterator) {
+  if (!ioIterator) return paramErr;
+  *ioIterator = nullptr;
+  if (iFilter) return paramErr;
+  *ioIterator = new OpaqueATSFontIterator;
+  return noErr;
+}
+
+OSStatus ATSFontIteratorNext(ATSFontIterator iIterator, ATSFontRef* oFont) {
+  if (!iIterator || !oFont) return paramErr;
+  const auto& all = ui::fonts::fonts();
+  if (iIterator->next >= all.size()) return kATSIterationCompleted;
+  *oFont = all[iIterator->next++].id;
+  return noErr;
+}
+
+OSStatus ATSFontIteratorReset(ATSFontContext, const ATSFontFilter* iFilter, void*, ATSOptionFlags,
+                              ATSFontIterator* ioIterator) {
+  if (!ioIterator || !*ioIterator || iFilter) return paramErr;
+  (*ioIterator)->next = 0;
+  return noErr;
+}
+
+OSStatus ATSFontIteratorRelease(ATSFontIterator* ioIterator) {
+  if (!ioIterator) return paramErr;
+  delete *ioIterator;
+  *ioIterator = nullptr;
+  return noErr;
+}
+
+OSStatus ATSFontGetName(ATSFontRef iFont, ATSOptionFlags, CFStringRef* oName) {
+  return ui::fontString(iFont, oName, &ui::fonts::Font::fullName);
+}
+
+OSStatus ATSFontGetPostScriptName(ATSFontRef iFont, ATSOptionFlags, CFStringRef* oName) {
+  return ui::fontString(iFont, oName, &ui::fonts::Font::postScriptName);
+}
+
+ATSFontRef ATSFontFindFromPostScriptName(CFStringRef iName, ATSOptionFlags) {
+  if (!cf::asString(iName)) return kInvalidFont;
+  const ui::fonts::Font* f = ui::fonts::fontByPostScriptName(cf::stringToUTF8(iName));
+  return f ? f->id : static_cast<ATSFontRef>(kInvalidFont);
+}
 
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName) {
   if (!oName) return paramErr;

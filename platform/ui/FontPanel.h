@@ -95,12 +95,59 @@ enum {
   fontPanelFontSelectionQDStyleVersionErr = -8882
 };
 
-enum { kFMInvalidFontFamilyErr = -985 };
+enum { kFMInvalidFontFamilyErr = -981 };
 // The family's name (the name fontconfig gives it) as a Pascal string,
 // shortened to 255 bytes at a whole UTF-8 character: what a handler of the
 // selection event names the chosen family with. kFMInvalidFontFamilyErr
 // for a family this system does not have, paramErr for a NULL oName.
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName);
+
+// ---- The font database: the system's fonts, by reference ----
+// A font reference (ATSFontRef) is the font's ATSUFontID. The fonts are
+// read once per process, so an iteration never sees the set change
+// (kATSIterationScopeModified is never answered here, though callers may
+// handle it).
+typedef UInt32 ATSFontRef;
+typedef UInt32 ATSFontContext;
+typedef OptionBits ATSOptionFlags;
+typedef struct ATSFontFilter ATSFontFilter;
+typedef struct OpaqueATSFontIterator* ATSFontIterator;
+enum {
+  kInvalidFont = 0,
+  kATSFontContextUnspecified = 0,
+  kATSFontContextGlobal = 1,
+  kATSFontContextLocal = 2
+};
+enum {
+  kATSOptionFlagsDefault = 0,
+  kATSOptionFlagsDefaultScope = 0,
+  kATSOptionFlagsUnRestrictedScope = 1 << 12,
+  kATSOptionFlagsRestrictedScope = 2 << 12
+};
+enum {
+  kATSIterationCompleted = -980,
+  kATSInvalidFontAccess = -982,
+  kATSIterationScopeModified = -983
+};
+
+// Every font, in reference order; the context and scope do not narrow the
+// list (all fonts are every process's). A filter is not supported
+// (paramErr).
+OSStatus ATSFontIteratorCreate(ATSFontContext iContext, const ATSFontFilter* iFilter, void* iRefCon,
+                               ATSOptionFlags iOptions, ATSFontIterator* ioIterator);
+// The next font, kATSIterationCompleted after the last.
+OSStatus ATSFontIteratorNext(ATSFontIterator iIterator, ATSFontRef* oFont);
+// Resets the iterator to the first font.
+OSStatus ATSFontIteratorReset(ATSFontContext iContext, const ATSFontFilter* iFilter, void* iRefCon,
+                              ATSOptionFlags iOptions, ATSFontIterator* ioIterator);
+// Frees the iterator and sets *ioIterator to NULL.
+OSStatus ATSFontIteratorRelease(ATSFontIterator* ioIterator);
+// The full name ("DejaVu Sans Bold") and the PostScript name, new strings
+// the caller releases; kATSInvalidFontAccess for an unknown font.
+OSStatus ATSFontGetName(ATSFontRef iFont, ATSOptionFlags iOptions, CFStringRef* oName);
+OSStatus ATSFontGetPostScriptName(ATSFontRef iFont, ATSOptionFlags iOptions, CFStringRef* oName);
+// The font of exactly that PostScript name, else kInvalidFont.
+ATSFontRef ATSFontFindFromPostScriptName(CFStringRef iName, ATSOptionFlags iOptions);
 
 // Shows the panel when hidden, hides it when shown.
 OSStatus FPShowHideFontPanel(void);

@@ -140,6 +140,47 @@ TEST(FontRegistryTest, FontsAndFamiliesAreNumberedInNameAndStyleOrderAndOpenWith
   FT_Done_FreeType(library);
 }
 
+// The font database as a font list is filled from it: every font once, by
+// reference, with its full and PostScript names, and found again by the
+// PostScript name.
+TEST(FontDatabaseTest, IterationGivesEveryFontWithItsNamesAndPostScriptNamesFindThem) {
+  ATSFontIterator it = nullptr;
+  ASSERT_EQ(noErr, ATSFontIteratorCreate(kATSFontContextLocal, nullptr, nullptr, kATSOptionFlagsUnRestrictedScope, &it));
+  std::vector<std::pair<std::string, std::string>> names;
+  ATSFontRef font = kInvalidFont;
+  OSStatus st = noErr;
+  while ((st = ATSFontIteratorNext(it, &font)) == noErr) {
+    CFStringRef full = nullptr, ps = nullptr;
+    ASSERT_EQ(noErr, ATSFontGetName(font, kATSOptionFlagsDefault, &full));
+    ASSERT_EQ(noErr, ATSFontGetPostScriptName(font, kATSOptionFlagsDefault, &ps));
+    names.emplace_back(cf::stringToUTF8(full), cf::stringToUTF8(ps));
+    EXPECT_EQ(font, ATSFontFindFromPostScriptName(ps, kATSOptionFlagsDefault));
+    CFRelease(full);
+    CFRelease(ps);
+  }
+  EXPECT_EQ(kATSIterationCompleted, st);
+  EXPECT_EQ(kATSIterationCompleted, ATSFontIteratorNext(it, &font)) << "and stays completed";
+  EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"DejaVu Sans", "DejaVuSans"},
+                                                               {"DejaVu Sans Bold", "DejaVuSans-Bold"},
+                                                               {"DejaVu Serif", "DejaVuSerif"}}),
+            names);
+  ASSERT_EQ(noErr, ATSFontIteratorReset(kATSFontContextLocal, nullptr, nullptr, 0, &it));
+  ASSERT_EQ(noErr, ATSFontIteratorNext(it, &font));
+  EXPECT_EQ(1u, font) << "a reset starts again at the first font";
+  ASSERT_EQ(noErr, ATSFontIteratorRelease(&it));
+  EXPECT_EQ(nullptr, it);
+
+  CFStringRef name = reinterpret_cast<CFStringRef>(1);
+  EXPECT_EQ(kATSInvalidFontAccess, ATSFontGetName(4, 0, &name));
+  EXPECT_EQ(nullptr, name);
+  EXPECT_EQ(kATSInvalidFontAccess, ATSFontGetPostScriptName(kInvalidFont, 0, &name));
+  // A full name is not a PostScript name.
+  CFStringRef full = CFStringCreateWithCString(nullptr, "DejaVu Sans", kCFStringEncodingUTF8);
+  EXPECT_EQ(ATSFontRef{kInvalidFont}, ATSFontFindFromPostScriptName(full, 0));
+  CFRelease(full);
+  EXPECT_EQ(ATSFontRef{kInvalidFont}, ATSFontFindFromPostScriptName(nullptr, 0));
+}
+
 TEST_F(FontPanelTest, ShowingTogglesAndHidingSendsTheClosedEvent) {
   ASSERT_EQ(noErr, SetFontInfoForSelection(kFontSelectionQDType, 0, nullptr, windowTarget()));
   EXPECT_FALSE(FPIsFontPanelVisible());
