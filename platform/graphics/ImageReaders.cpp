@@ -143,6 +143,16 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
 
 // --- PNG -------------------------------------------------------------------
 
+namespace {
+
+// Whether libpng stopped because the data ran out (its reader over memory
+// says "read beyond end of data"), not because the data is wrong.
+bool pngDataEnded(const png_image& image) {
+  return std::strstr(image.message, "end of data") != nullptr || std::strstr(image.message, "EOF") != nullptr;
+}
+
+}  // namespace
+
 DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out) {
   out = Pixels{};
   if (sniff(bytes) != ImageKind::png) return DecodeStatus::unknownType;
@@ -150,8 +160,9 @@ DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out) {
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    const bool truncated = pngDataEnded(image);
     png_image_free(&image);
-    return DecodeStatus::invalidData;
+    return truncated ? DecodeStatus::truncated : DecodeStatus::invalidData;
   }
   if (!sizeAllowed(image.width, image.height)) {
     png_image_free(&image);
@@ -168,7 +179,7 @@ DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out) {
   pixels.height = image.height;
   pixels.argb.assign(size_t(image.width) * image.height, 0);
   const bool done = png_image_finish_read(&image, nullptr, pixels.argb.data(), 0, nullptr) != 0;
-  const bool truncated = !done && std::strstr(image.message, "EOF") != nullptr;
+  const bool truncated = !done && pngDataEnded(image);
   png_image_free(&image);
   if (!done) return truncated ? DecodeStatus::truncated : DecodeStatus::invalidData;
   out = std::move(pixels);

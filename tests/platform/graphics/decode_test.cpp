@@ -180,10 +180,10 @@ const BadFile kBadFiles[] = {
     {"empty", [] { return Bytes{}; }, kCGImageStatusUnknownType, cantFindHandler},
     {"text", [] { return Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}; }, kCGImageStatusUnknownType,
      cantFindHandler},
-    {"png signature only", [] { return truncatedTo(solidPNG(8, 8, kRed), 8); }, kCGImageStatusInvalidData,
+    {"png signature only", [] { return truncatedTo(solidPNG(8, 8, kRed), 8); }, kCGImageStatusUnexpectedEOF,
      codecBadDataErr},
     {"png cut in its pixel data", [] { return truncatedTo(makePNG(64, 64, sample), 90); },
-     kCGImageStatusInvalidData, codecBadDataErr},
+     kCGImageStatusUnexpectedEOF, codecBadDataErr},
     // Width 0x7FFFFFFF in IHDR (the CRC no longer matches either).
     {"png with a huge width", [] { return patched(solidPNG(8, 8, kRed), 16, {0x7F, 0xFF, 0xFF, 0xFF}); },
      kCGImageStatusInvalidData, codecBadDataErr},
