@@ -235,8 +235,13 @@ struct Canvas {
   double height;
 };
 
+// How opaque the pictures of disabled and inactive controls are drawn.
+constexpr double kDisabledContentAlpha = 0.4;
+
+double contentAlpha(bool enabled) { return enabled ? 1.0 : kDisabledContentAlpha; }
+
 // Draws the image scaled down (never up) to fit the box, centred.
-void drawImage(cairo_t* cr, CGImageRef image, double x, double y, double w, double h) {
+void drawImage(cairo_t* cr, CGImageRef image, double x, double y, double w, double h, double alpha) {
   cairo_surface_t* s = imageSurface(image);
   if (!s || w <= 0 || h <= 0) return;
   const double iw = cairo_image_surface_get_width(s), ih = cairo_image_surface_get_height(s);
@@ -248,22 +253,24 @@ void drawImage(cairo_t* cr, CGImageRef image, double x, double y, double w, doub
   cairo_scale(cr, scale, scale);
   cairo_set_source_surface(cr, s, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
+  cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
 }
 
 // The content of a bevel button, image well or icon view inside the box
 // (window coordinates). Picture handles carry no picture data this toolkit
 // can read, so they draw nothing.
-void drawContent(cairo_t* cr, const Canvas& canvas, const ControlButtonContentInfo& c, const HIRect& box) {
+void drawContent(cairo_t* cr, const Canvas& canvas, const ControlButtonContentInfo& c, const HIRect& box,
+                 double alpha) {
   if (box.size.width <= 0 || box.size.height <= 0) return;
   if (c.contentType == kControlContentCGImageRef && c.u.imageRef) {
-    drawImage(cr, c.u.imageRef, box.origin.x, box.origin.y, box.size.width, box.size.height);
+    drawImage(cr, c.u.imageRef, box.origin.x, box.origin.y, box.size.width, box.size.height, alpha);
   } else if (c.contentType == kControlContentIconRef && c.u.iconRef) {
     CGContextRef ctx = createContextForSurface(canvas.surface);
     if (!ctx) return;
     CGRect r = CGRectMake(box.origin.x, canvas.height - box.origin.y - box.size.height, box.size.width,
                           box.size.height);
+    CGContextSetAlpha(ctx, alpha);
     PlotIconRefInContext(ctx, &r, kAlignAbsoluteCenter, kTransformNone, nullptr, kPlotIconRefNormalFlags,
                          c.u.iconRef);
     CGContextRelease(ctx);
@@ -413,7 +420,7 @@ void bevelButton(Look& k) {
     // Inside the frame with one pixel to spare, so the 16-pixel pictures of
     // the 20-pixel arrow buttons keep their size and stay sharp.
     HIRect box = CGRectMake(k.x() + 2, k.y() + 2, k.w() - 4, k.h() - 4 - textHeight);
-    drawContent(k.cr, k.canvas, c, box);
+    drawContent(k.cr, k.canvas, c, box, contentAlpha(k.enabled));
     if (!title.empty())
       drawText(k.cr, k.text, title, placed(k.text, title, k.x(), k.w(), 1),
                k.y() + k.h() - 3 - std::ceil(k.text.metrics.descent), k.g.text);
@@ -585,16 +592,17 @@ void imageWell(Look& k) {
   frame(k.cr, k.x(), k.y(), k.w(), k.h(), k.g.frame);
   ControlButtonContentInfo c;
   if (contentOf(k.v, kControlImageWellContentTag, &c))
-    drawContent(k.cr, k.canvas, c, CGRectInset(k.r, 4, 4));
+    drawContent(k.cr, k.canvas, c, CGRectInset(k.r, 4, 4), contentAlpha(k.enabled));
 }
 
 void iconView(Look& k) {
   ControlButtonContentInfo c;
-  if (contentOf(k.v, kControlImageWellContentTag, &c)) drawContent(k.cr, k.canvas, c, k.r);
+  if (contentOf(k.v, kControlImageWellContentTag, &c)) drawContent(k.cr, k.canvas, c, k.r, contentAlpha(k.enabled));
 }
 
 void imageView(Look& k) {
-  if (CGImageRef image = HIImageViewGetImage(k.v)) drawImage(k.cr, image, k.x(), k.y(), k.w(), k.h());
+  if (CGImageRef image = HIImageViewGetImage(k.v))
+    drawImage(k.cr, image, k.x(), k.y(), k.w(), k.h(), contentAlpha(k.enabled));
 }
 
 void progressBar(Look& k) {

@@ -568,6 +568,86 @@ TEST_F(DrawTest, PictureThatFitsABevelButtonIsDrawnAtItsOwnSize) {
   EXPECT_NE(px(58, 40), kBlue);
 }
 
+// Pictures in controls that are disabled are drawn faded, as their frames
+// and titles are: each kind, enabled and then disabled, at its centre.
+// The toolkit keeps an icon content as given, so the test holds the icon
+// (blue, 16 pixels) while the control lives.
+struct PictureCase {
+  const char* name;
+  std::function<ControlRef(WindowRef, const Rect&, IconRef)> make;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+ControlButtonContentInfo imageContent(uint32_t argb) {
+  ControlButtonContentInfo info{};
+  info.contentType = kControlContentCGImageRef;
+  info.u.imageRef = solidImage(16, 16, argb);
+  return info;
+}
+
+const PictureCase kPictureCases[] = {
+    {"BevelButtonImage", [](WindowRef w, const Rect& r, IconRef) {
+       ControlButtonContentInfo info = imageContent(kBlue);
+       ControlRef c = nullptr;
+       CreateBevelButtonControl(w, &r, CFSTR(""), 0, 0, &info, 0, 0, 0, &c);
+       CGImageRelease(info.u.imageRef);
+       return c; }},
+    {"BevelButtonIcon", [](WindowRef w, const Rect& r, IconRef icon) {
+       ControlButtonContentInfo info{};
+       info.contentType = kControlContentIconRef;
+       info.u.iconRef = icon;
+       ControlRef c = nullptr;
+       CreateBevelButtonControl(w, &r, CFSTR(""), 0, 0, &info, 0, 0, 0, &c);
+       return c; }},
+    {"ImageWell", [](WindowRef w, const Rect& r, IconRef) {
+       ControlButtonContentInfo info = imageContent(kBlue);
+       ControlRef c = nullptr;
+       CreateImageWellControl(w, &r, &info, &c);
+       CGImageRelease(info.u.imageRef);
+       return c; }},
+    {"ImageView", [](WindowRef w, const Rect& r, IconRef) {
+       CGImageRef image = solidImage(16, 16, kBlue);
+       HIViewRef c = nullptr;
+       HIImageViewCreate(image, &c);
+       CGImageRelease(image);
+       return addHIView(w, c, r); }},
+};
+
+class DisabledPictureTest : public DrawTest, public ::testing::WithParamInterface<PictureCase> {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    Bytes family = makeICNS({{'icp4', solidPNG(16, 16, kBlue)}});
+    ASSERT_EQ(GetIconRefFromIconFamilyPtr(reinterpret_cast<const IconFamilyResource*>(family.data()),
+                                          Size(family.size()), &icon_),
+              noErr);
+  }
+  void TearDown() override {
+    DrawTest::TearDown();
+    ReleaseIconRef(icon_);
+  }
+  IconRef icon_ = nullptr;
+};
+
+TEST_P(DisabledPictureTest, IsFadedLikeTheRestOfTheControl) {
+  const Rect r{20, 20, 60, 60};  // the picture's centre at (40, 40)
+  ControlRef c = GetParam().make(window_, r, icon_);
+  ASSERT_NE(c, nullptr);
+  DrawControls(window_);
+  ASSERT_EQ(px(40, 40), kBlue) << "enabled";
+  DisableControl(c);
+  DrawControls(window_);
+  const uint32_t faded = px(40, 40);
+  EXPECT_NE(faded, kBlue);
+  EXPECT_GT(int(faded & 0xFF), int((faded >> 16) & 0xFF) + 60) << "still the picture's blue";
+  EXPECT_GT(lum(faded), lum(kBlue) + 60) << "lighter than the picture";
+  EXPECT_LT(lum(faded), lum(kWhite)) << "but not gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DisabledPictureTest, ::testing::ValuesIn(kPictureCases),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DrawTest, LargeImageIsScaledDownToFit) {
   CGImageRef image = solidImage(200, 100, kBlue);
   HIViewRef view = nullptr;
