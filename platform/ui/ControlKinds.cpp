@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Icons.h"
 #include "platform/system/DateTimeUtils.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/MenuImpl.h"
@@ -140,9 +141,9 @@ OSStatus getBytesDatum(const std::u16string& text, Size bufferSize, void* buffer
   return noErr;
 }
 
-// Content records (bevel buttons, image wells, icons, tabs): a CGImage is
-// held with a reference, as the image's holder; other handles are kept as
-// given.
+// Content records (bevel buttons, image wells, icons, tabs): a CGImage and
+// an IconRef are held with a reference of the control's own, so the caller
+// may release its own at once; other handles are kept as given.
 class HeldContent {
  public:
   HeldContent() = default;
@@ -156,7 +157,9 @@ class HeldContent {
   const ControlButtonContentInfo& get() const { return info_; }
   void set(const ControlButtonContentInfo& c) {
     if (c.contentType == kControlContentCGImageRef && c.u.imageRef) CFRetain(c.u.imageRef);
+    if (c.contentType == kControlContentIconRef && c.u.iconRef) AcquireIconRef(c.u.iconRef);
     if (info_.contentType == kControlContentCGImageRef && info_.u.imageRef) CFRelease(info_.u.imageRef);
+    if (info_.contentType == kControlContentIconRef && info_.u.iconRef) ReleaseIconRef(info_.u.iconRef);
     info_ = c;
   }
   OSStatus setDatum(Size size, const void* data) {

@@ -570,8 +570,7 @@ TEST_F(DrawTest, PictureThatFitsABevelButtonIsDrawnAtItsOwnSize) {
 
 // Pictures in controls that are disabled are drawn faded, as their frames
 // and titles are: each kind, enabled and then disabled, at its centre.
-// The toolkit keeps an icon content as given, so the test holds the icon
-// (blue, 16 pixels) while the control lives.
+// The icon is blue, 16 pixels.
 struct PictureCase {
   const char* name;
   std::function<ControlRef(WindowRef, const Rect&, IconRef)> make;
@@ -625,7 +624,7 @@ class DisabledPictureTest : public DrawTest, public ::testing::WithParamInterfac
   }
   void TearDown() override {
     DrawTest::TearDown();
-    ReleaseIconRef(icon_);
+    if (icon_) ReleaseIconRef(icon_);
   }
   IconRef icon_ = nullptr;
 };
@@ -643,6 +642,24 @@ TEST_P(DisabledPictureTest, IsFadedLikeTheRestOfTheControl) {
   EXPECT_GT(int(faded & 0xFF), int((faded >> 16) & 0xFF) + 60) << "still the picture's blue";
   EXPECT_GT(lum(faded), lum(kBlue) + 60) << "lighter than the picture";
   EXPECT_LT(lum(faded), lum(kWhite)) << "but not gone";
+}
+
+// A control holds its icon content with a reference of its own: the caller
+// may release the icon as soon as it is set, and the control still draws it
+// (with only the caller's reference it would draw freed memory).
+TEST_F(DisabledPictureTest, AnIconContentOutlivesTheCallersReference) {
+  const Rect r{20, 20, 60, 60};
+  ControlRef c = kPictureCases[1].make(window_, r, icon_);
+  ASSERT_NE(c, nullptr);
+  ReleaseIconRef(icon_);
+  icon_ = nullptr;
+  DrawControls(window_);
+  EXPECT_EQ(px(40, 40), kBlue);
+  ControlButtonContentInfo replaced = imageContent(kRed);
+  ASSERT_EQ(SetBevelButtonContentInfo(c, &replaced), noErr);  // lets the icon go
+  CGImageRelease(replaced.u.imageRef);
+  DrawControls(window_);
+  EXPECT_EQ(px(40, 40), kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DisabledPictureTest, ::testing::ValuesIn(kPictureCases),
