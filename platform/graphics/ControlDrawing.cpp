@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/graphics/GraphicsImpl.h"
+#include "platform/graphics/ThemeColors.h"
 #include "platform/graphics/Icons.h"
 #include "platform/graphics/ViewDrawing.h"
 #include "platform/ui/WindowImpl.h"
@@ -73,15 +74,12 @@ cairo_font_face_t* fontFace(bool bold) {
 // ---------------------------------------------------------------------------
 // Theme
 
-struct Grey {
-  double text;   // titles and values
-  double frame;  // outlines and marks
-  double face;   // button faces
-};
+using graphics::theme::Grey;
+using graphics::theme::kFocusB;
+using graphics::theme::kFocusG;
+using graphics::theme::kFocusR;
 
-Grey greyFor(bool enabled) { return enabled ? Grey{0.0, 0.35, 0.93} : Grey{0.62, 0.72, 0.96}; }
-
-constexpr double kFocusR = 0.22, kFocusG = 0.46, kFocusB = 0.84;
+Grey greyFor(bool enabled) { return enabled ? graphics::theme::kEnabledGrey : graphics::theme::kDisabledGrey; }
 constexpr double kSelectionR = 0.71, kSelectionG = 0.84, kSelectionB = 1.0;
 
 void grey(cairo_t* cr, double g) { cairo_set_source_rgb(cr, g, g, g); }
@@ -410,7 +408,7 @@ void popupButton(Look& k) {
 
 void bevelButton(Look& k) {
   const bool down = k.v->hilite != kControlNoPart || k.v->value != 0;
-  fill(k.cr, k.x(), k.y(), k.w(), k.h(), down ? 0.78 : k.g.face);
+  fill(k.cr, k.x(), k.y(), k.w(), k.h(), down ? graphics::theme::kPressedFace : k.g.face);
   frame(k.cr, k.x(), k.y(), k.w(), k.h(), k.g.frame);
   std::u16string title = titleOf(k.v);
   ControlButtonContentInfo c;
@@ -756,7 +754,7 @@ void standardLook(Look& k) {
 void focusRing(cairo_t* cr, const HIRect& r) {
   cairo_save(cr);
   cairo_set_source_rgba(cr, kFocusR, kFocusG, kFocusB, 1);
-  cairo_set_line_width(cr, 2);
+  cairo_set_line_width(cr, graphics::theme::kFocusRingWidth);
   cairo_rectangle(cr, r.origin.x - 1, r.origin.y - 1, r.size.width + 2, r.size.height + 2);
   cairo_stroke(cr);
   cairo_restore(cr);

@@ -1,15 +1,18 @@
 // The plain theme (ui/HITheme.h).
 #include "platform/ui/HITheme.h"
 
+#include "platform/graphics/ThemeColors.h"
+
 namespace {
 
-// The same plain theme the toolkit's own views are drawn in: the ring is a
-// band this wide lying wholly outside the rectangle.
-constexpr CGFloat kRingWidth = 2;
+namespace theme = graphics::theme;
+
+// The ring is a band lying wholly outside the rectangle.
+constexpr CGFloat kRingWidth = theme::kFocusRingWidth;
 
 void drawRing(CGContextRef context, const HIRect& rect) {
   CGContextSaveGState(context);
-  CGContextSetRGBStrokeColor(context, 0.22, 0.46, 0.84, 1);
+  CGContextSetRGBStrokeColor(context, theme::kFocusR, theme::kFocusG, theme::kFocusB, 1);
   CGContextStrokeRectWithWidth(context, CGRectInset(rect, -kRingWidth / 2, -kRingWidth / 2), kRingWidth);
   CGContextRestoreGState(context);
 }
@@ -30,8 +33,9 @@ OSStatus HIThemeDrawButton(const HIRect* inBounds, const HIThemeButtonDrawInfo* 
   const bool pressed = inDrawInfo->state == kThemeStatePressed ||
                        (inDrawInfo->kind != kThemePushButton && inDrawInfo->value == kThemeButtonOn);
   const bool inactive = inDrawInfo->state == kThemeStateInactive;
-  const CGFloat face = pressed ? 0.78 : inactive ? 0.96 : 0.93;
-  const CGFloat frame = inactive ? 0.72 : 0.35;
+  const theme::Grey& grey = inactive ? theme::kDisabledGrey : theme::kEnabledGrey;
+  const CGFloat face = pressed ? theme::kPressedFace : grey.face;
+  const CGFloat frame = grey.frame;
   CGContextSaveGState(inContext);
   CGContextSetRGBFillColor(inContext, face, face, face, 1);
   CGContextFillRect(inContext, *inBounds);
