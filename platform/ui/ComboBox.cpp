@@ -8,10 +8,10 @@
 namespace ui {
 namespace {
 
-struct ComboBox final : OpaqueControlRef {
+struct ComboBox final : FieldView {
   explicit ComboBox(OptionBits attrs)
-      : OpaqueControlRef(kControlKindHIComboBox, kControlSupportsFocus | kControlGetsFocusOnClick |
-                                                     kControlSupportsDataAccess),
+      : FieldView(kControlKindHIComboBox,
+                  kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess),
         attributes(attrs) {
     tags.bind(kControlEditTextKeyFilterTag, &field.keyFilter);
     tags.bind(kHIComboBoxListPixelWidthTag, &listWidth);
@@ -19,18 +19,6 @@ struct ComboBox final : OpaqueControlRef {
     tags.bind(kHIComboBoxNumVisibleItemsTag, &visibleItems);
   }
   ControlPartCode defaultPart() const override { return kHIComboBoxEditTextPart; }
-  ControlPartCode track(ControlPartCode part) override {
-    if (window) SetKeyboardFocus(window, this, kControlEditTextPart);
-    return part;
-  }
-  TextField* textField() override { return &field; }
-  CFStringRef copyText() override { return makeString(field.text).release(); }
-  OSStatus setText(CFStringRef text) override {
-    if (!cf::asString(text)) return paramErr;
-    field.setText(chars(text));
-    requestDisplay();
-    return noErr;
-  }
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
     if (tag == kControlEditTextCFStringTag) {
       std::u16string text;
@@ -93,7 +81,6 @@ struct ComboBox final : OpaqueControlRef {
     });
   }
 
-  TextField field;
   std::vector<cf::Ref<const __CFString>> items;
   OptionBits attributes;
   UInt32 listWidth = 0;

@@ -478,27 +478,15 @@ struct StaticText final : OpaqueControlRef {
   OSStatus bestSize(BestSize* out) override { return measureWithPadding(this, chars(title.get()), 0, out); }
 };
 
-struct EditText : OpaqueControlRef {
+struct EditText : FieldView {
   EditText(OSType k, bool isPassword)
-      : OpaqueControlRef(k, kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess) {
+      : FieldView(k, kControlSupportsFocus | kControlGetsFocusOnClick | kControlSupportsDataAccess) {
     field.password = isPassword;
     tags.bind(kControlEditTextLockedTag, &field.locked);
     tags.bind(kControlEditTextKeyFilterTag, &field.keyFilter);
     tags.keep(kControlEditTextSingleLineTag, sizeof(Boolean));
   }
   ControlPartCode defaultPart() const override { return kControlEditTextPart; }
-  ControlPartCode track(ControlPartCode part) override {
-    if (window) SetKeyboardFocus(window, this, kControlEditTextPart);
-    return part;
-  }
-  TextField* textField() override { return &field; }
-  CFStringRef copyText() override { return makeString(field.text).release(); }
-  OSStatus setText(CFStringRef text) override {
-    if (!cf::asString(text)) return paramErr;
-    field.setText(chars(text));
-    requestDisplay();
-    return noErr;
-  }
   OSStatus setData(ControlPartCode part, ResType tag, Size size, const void* data) override {
     std::u16string text;
     switch (tag) {
@@ -570,8 +558,6 @@ struct EditText : OpaqueControlRef {
     return noErr;
   }
   OSStatus kindHandler(EventRef event) override;
-
-  TextField field;
 };
 
 bool isSurrogatePair(const std::u16string& s) {

@@ -332,6 +332,27 @@ inline cf::Ref<const __CFString> makeString(const std::u16string& s) {
 // A copy of a possibly mutable string, for keeping.
 cf::Ref<const __CFString> keepString(CFStringRef s);
 
+// A view whose text is one editable field (edit texts, search fields, combo
+// boxes): a click gives the field the keyboard focus, and the view's text is
+// the field's.
+struct FieldView : OpaqueControlRef {
+  using OpaqueControlRef::OpaqueControlRef;
+  ControlPartCode track(ControlPartCode part) override {
+    if (window) SetKeyboardFocus(window, this, kControlEditTextPart);
+    return part;
+  }
+  TextField* textField() override { return &field; }
+  CFStringRef copyText() override { return makeString(field.text).release(); }
+  OSStatus setText(CFStringRef text) override {
+    if (!cf::asString(text)) return paramErr;
+    field.setText(chars(text));
+    requestDisplay();
+    return noErr;
+  }
+
+  TextField field;
+};
+
 // Copies a fixed-size datum for Set/GetControlData, checking the size.
 template <typename T>
 OSStatus readDatum(Size size, const void* data, T* out) {

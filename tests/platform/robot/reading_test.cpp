@@ -9,12 +9,12 @@ namespace {
 using namespace robottest;
 using ::testing::ElementsAre;
 
-class InspectTest : public RobotTest {
+class ReadingTest : public RobotTest {
  protected:
   Dialog d{"Settings", "Print Settings", "12 mm"};
 };
 
-TEST_F(InspectTest, WindowNamesPreferTheNibName) {
+TEST_F(ReadingTest, WindowNamesPreferTheNibName) {
   EXPECT_EQ(robot::windowName(d.window), "Settings");
   Dialog titled("", "Custom Name");
   EXPECT_EQ(robot::windowName(titled.window), "Custom Name");
@@ -27,7 +27,7 @@ TEST_F(InspectTest, WindowNamesPreferTheNibName) {
   EXPECT_EQ(robot::findWindow("Nowhere"), nullptr);
 }
 
-TEST_F(InspectTest, FindsControlsByIDAndTitle) {
+TEST_F(ReadingTest, FindsControlsByIDAndTitle) {
   EXPECT_EQ(robot::findControl(d.window, kFieldID), d.field);
   EXPECT_EQ(robot::findControl(d.window, "Delete"), d.del);
   EXPECT_EQ(robot::findControl(d.window, "Size:"), d.popup);
@@ -36,7 +36,7 @@ TEST_F(InspectTest, FindsControlsByIDAndTitle) {
   EXPECT_EQ(robot::findControl(nullptr, kFieldID), nullptr);
 }
 
-TEST_F(InspectTest, TextIsTheFieldsTextElseTheTitle) {
+TEST_F(ReadingTest, TextIsTheFieldsTextElseTheTitle) {
   EXPECT_EQ(robot::textOf(d.field), "12 mm");
   EXPECT_EQ(robot::textOf(d.label), "Ready");
   EXPECT_EQ(robot::textOf(d.ok), "OK");
@@ -48,7 +48,7 @@ TEST_F(InspectTest, TextIsTheFieldsTextElseTheTitle) {
   EXPECT_EQ(robot::textOf(password), "secret");
 }
 
-TEST_F(InspectTest, ValuesAndStates) {
+TEST_F(ReadingTest, ValuesAndStates) {
   SetControl32BitValue(d.popup, 3);
   EXPECT_EQ(robot::valueOf(d.popup), 3);
   EXPECT_EQ(robot::minimumOf(d.popup), 1);
@@ -66,7 +66,7 @@ TEST_F(InspectTest, ValuesAndStates) {
   EXPECT_EQ(robot::isVisible(d.label), false);
 }
 
-TEST_F(InspectTest, ControlThatIsGoneAnswersNothing) {
+TEST_F(ReadingTest, ControlThatIsGoneAnswersNothing) {
   ControlRef gone = d.del;
   DisposeControl(gone);
   EXPECT_EQ(robot::textOf(gone), std::nullopt);
@@ -78,7 +78,7 @@ TEST_F(InspectTest, ControlThatIsGoneAnswersNothing) {
   EXPECT_EQ(robot::selectedItemOf(gone), std::nullopt);
 }
 
-TEST_F(InspectTest, MenuItemsWithMarksSeparatorsAndTheChosenItem) {
+TEST_F(ReadingTest, MenuItemsWithMarksSeparatorsAndTheChosenItem) {
   MenuRef menu = popupMenu(d.popup);
   ASSERT_EQ(robot::menuOf(d.popup), menu);
   EXPECT_EQ(robot::menuOf(d.ok), nullptr);
