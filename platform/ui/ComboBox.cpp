@@ -88,15 +88,12 @@ struct ComboBox final : FieldView {
   UInt32 visibleItems = 0;
 };
 
-ComboBox* asCombo(HIViewRef ref) {
-  OpaqueControlRef* v = asView(ref);
-  return v && v->kind == kControlKindHIComboBox ? static_cast<ComboBox*>(v) : nullptr;
-}
+ComboBox* asCombo(HIViewRef ref) { return asViewOfKind<ComboBox>(ref, kControlKindHIComboBox); }
 
 }  // namespace
 
 bool chooseComboItem(OpaqueControlRef* view, CFIndex index) {
-  ComboBox* c = view && viewIsLive(view) && view->kind == kControlKindHIComboBox ? static_cast<ComboBox*>(view) : nullptr;
+  ComboBox* c = asCombo(view);
   if (!c || index < 0 || static_cast<size_t>(index) >= c->items.size()) return false;
   c->field.setText(chars(c->items[static_cast<size_t>(index)].get()));
   c->requestDisplay();

@@ -1503,9 +1503,8 @@ OSStatus HIImageViewSetImage(HIViewRef inView, CGImageRef inImage) {
 }
 
 CGImageRef HIImageViewGetImage(HIViewRef inView) {
-  OpaqueControlRef* v = asView(inView);
-  if (!v || v->kind != kControlKindHIImageView) return nullptr;
-  return static_cast<ui::ImageView*>(v)->get();
+  ui::ImageView* v = ui::asViewOfKind<ui::ImageView>(inView, kControlKindHIImageView);
+  return v ? v->get() : nullptr;
 }
 
 OSStatus HISearchFieldCreate(const HIRect* inBounds, OptionBits inAttributes, MenuRef, CFStringRef inDescriptiveText,

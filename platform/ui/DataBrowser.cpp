@@ -189,10 +189,7 @@ struct DataBrowser final : OpaqueControlRef {
   UInt16 rowHeight = 18;
 };
 
-DataBrowser* asBrowser(ControlRef ref) {
-  OpaqueControlRef* v = asView(ref);
-  return v && v->kind == kControlKindDataBrowser ? static_cast<DataBrowser*>(v) : nullptr;
-}
+DataBrowser* asBrowser(ControlRef ref) { return asViewOfKind<DataBrowser>(ref, kControlKindDataBrowser); }
 
 // The items of a request, refusing a NULL list with a count.
 bool readItems(UInt32 numItems, const DataBrowserItemID* list, std::vector<DataBrowserItemID>* out) {

@@ -247,6 +247,13 @@ constexpr OSType fourCharCode(const char (&s)[5]) {
 
 // The live view behind a ControlRef, or nullptr.
 OpaqueControlRef* asView(ControlRef ref);
+// The view behind ref as its kind's own class T, when it is a live view of
+// that kind; else NULL.
+template <typename T>
+T* asViewOfKind(ControlRef ref, OSType kind) {
+  OpaqueControlRef* v = asView(ref);
+  return v && v->kind == kind ? static_cast<T*>(v) : nullptr;
+}
 bool viewIsLive(const OpaqueControlRef* v);
 
 // Puts a new view into the window's content view at the given
