@@ -156,7 +156,8 @@ class StockLibraryList {
   StockLibraryList();
   // An empty list; nothing is read. The printer's list is made with true.
   explicit StockLibraryList(Boolean inMemoryOnly);
-  // Writes what is not yet on disk unless in memory only.
+  // Writes what is not yet on disk unless in memory only; with nothing
+  // pending the file is left alone.
   ~StockLibraryList();
   StockLibraryList(StockLibraryList const&) = delete;
   StockLibraryList& operator=(StockLibraryList const&) = delete;
@@ -169,10 +170,12 @@ class StockLibraryList {
   // a Preferences folder; an empty list when neither has one) and forgets
   // changes not yet written.
   void read();
-  // Under the file's lock: re-reads the file, applies this list's changes
-  // not yet written to the file's list, writes the file and takes the
-  // merged list as its own. False when the file could not be written (the
-  // changes stay pending); true with nothing to do and for an in-memory list.
+  // Under the file's lock: re-reads the file, applies to the file's list the
+  // changes of this list not yet written (entries stored or removed, each
+  // as a whole) and writes the file. The list itself keeps its own view;
+  // what other processes changed shows at the next read. False when the
+  // file could not be written (the changes stay pending, and a later write
+  // tries again); true with nothing to write and for an in-memory list.
   Boolean write();
 
   // Stores entry under a new UUID (given to entry too) and answers it
@@ -197,7 +200,9 @@ class StockLibraryList {
   void clearStatus();
 
  private:
-  void storeEntry(CFStringRef uuid, StockLibrary const& entry);
+  // Stores entry's dictionary under uuid and notes it for the next write;
+  // false when the dictionary cannot be made.
+  Boolean storeEntry(CFStringRef uuid, StockLibrary const& entry);
   void setStoredStatus(CFStringRef uuid, SInt32 status);
   void writeUnlessInMemory();
 
@@ -211,8 +216,9 @@ class StockLibraryList {
 // The recently used named papers: UUIDs, most recent first, at most 25.
 class StockLibraryOrderList {
  public:
-  StockLibraryOrderList();   // read
-  ~StockLibraryOrderList();  // write
+  StockLibraryOrderList();  // read
+  // Writes when the list changed since it was read or last written.
+  ~StockLibraryOrderList();
   StockLibraryOrderList(StockLibraryOrderList const&) = delete;
   StockLibraryOrderList& operator=(StockLibraryOrderList const&) = delete;
 
@@ -232,7 +238,11 @@ class StockLibraryOrderList {
   void clearOrderList();
 
  private:
+  void removeAll(CFStringRef uuid);
+
   CFMutableArrayRef orderList_;
+  // Changed since the last read or successful write.
+  Boolean dirty_;
 };
 
 // The value of key in the library file (mutable containers, caller
@@ -251,6 +261,11 @@ Boolean WriteStockLibraryFileValue(CFStringRef key, CFTypeRef value);
 Boolean GetStockLibraryPreferences(Boolean flags[kStockLibraryPreferenceCount]);
 // Writes the Preferences array, always 15 CFBooleans.
 Boolean WriteStockLibraryPreferences(const Boolean flags[kStockLibraryPreferenceCount]);
+
+// A new in-memory list (caller deletes) with one entry per Stock* of
+// stocks, in order: a copy of the stock, named after its custom name, under
+// a new UUID. NULL stocks gives an empty list.
+StockLibraryList* CreatePrinterStockLibraryList(CFArrayRef stocks);
 
 extern StockLibraryList* _stockLibraryList;
 extern StockLibraryOrderList* _stockLibraryOrderList;
