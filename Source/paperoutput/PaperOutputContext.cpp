@@ -7,6 +7,8 @@
 #include "paperoutput/PaperOutputContext.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "paperoutput/FinishingMenu.h"
@@ -149,6 +151,11 @@ void dictSetBoolean(CFMutableDictionaryRef dict, CFStringRef key, bool value) {
   CFDictionarySetValue(dict, key, value ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
+void releaseDictionary(CFMutableDictionaryRef* dict) {
+  if (*dict) CFRelease(*dict);
+  *dict = nullptr;
+}
+
 // Replaces an owned string field by a copy of value (NULL allowed).
 void replaceString(CFStringRef* field, CFStringRef value) {
   CFStringRef copy = value ? CFStringCreateCopy(kCFAllocatorDefault, value) : nullptr;
@@ -191,7 +198,7 @@ CFMutableDictionaryRef createFreshJobTypeDictionary() {
 }
 
 void readJobTypeDictionary(_PaperOutputContext* context, PMTicketRef ticket) {
-  CFReleaseAndNULL(reinterpret_cast<CFTypeRef*>(&context->jobTypeDictionary));
+  releaseDictionary(&context->jobTypeDictionary);
   CFDictionaryRef stored = readDictionary(ticket, kJobTypeKey);
   if (stored) context->jobTypeDictionary = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, stored);
   if (!context->jobTypeDictionary) {
@@ -502,14 +509,14 @@ OSStatus writeTicket(_PaperOutputContext* context, PMTicketRef ticket) {
   return result.status;
 }
 
-_PaperOutputContext* asContext(PMPDEContext context) { return static_cast<_PaperOutputContext*>(context); }
+_PaperOutputContext* asContext(PMPDEContext context) { return reinterpret_cast<_PaperOutputContext*>(context); }
 
 void releaseContext(_PaperOutputContext* context) {
   for (CFStringRef* field : {&context->title, &context->SavedJobName, &context->defaultJobLocation,
                              &context->SavedJobLocation, &context->SecurePrintPassword, &context->FinishingCustom,
                              &context->PadBackCover})
     CFReleaseAndNULL(reinterpret_cast<CFTypeRef*>(field));
-  CFReleaseAndNULL(reinterpret_cast<CFTypeRef*>(&context->jobTypeDictionary));
+  releaseDictionary(&context->jobTypeDictionary);
   delete context->jobLevelStock;
   delete context->padBackCoverStock;
   delete context->backgroundForms;
@@ -675,7 +682,7 @@ OSStatus PaperOutputPrologue(PMPDEContext* context, OSType* creator, CFStringRef
 
   livePaperOutputContexts.push_back(po);
   _paperOutputContext = po;
-  if (context) *context = po;
+  if (context) *context = reinterpret_cast<PMPDEContext>(po);
   if (creator) *creator = kPaperOutputCreator;
   if (kind) *kind = kPaperOutputKind;
   if (title && po->title) *title = po->title;

@@ -25,6 +25,7 @@
 #include "shell/PDEShell.h"
 #include "shell/SettingMap.h"
 #include "stock/Stock.h"
+#include "stock/StockMenu.h"
 
 class BackgroundFormsOptions;
 
@@ -304,8 +305,9 @@ struct _PaperOutputContext {
   // Picture panes (set by Open).
   ControlRef jobTypeIcon, stockIcon, duplexIcon, finishingIcon, outputColorIcon;
   EventHandlerRef eventHandler;  // the panel's hit and command handler (Open)
-  // stockMenuData (_StockMenuCommandEventHandlerData) follows here once the
-  // stock menu record is available.
+  // The stock menu button's record: bundle, jobLevelStock, DialogMode 1,
+  // JobContext 0, paperSummaryView, stockIcon (set by Open).
+  _StockMenuCommandEventHandlerData stockMenuData;
   Stock* jobLevelStock;          // owned; DefaultStock(stock, 0)
   Stock* padBackCoverStock;      // owned; DefaultStock(stock, 0)
   Boolean stockMenuInitialized;  // stockMenuData went to InitializeStockMenuButton
