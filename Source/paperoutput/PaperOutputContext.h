@@ -393,6 +393,27 @@ OSStatus PaperOutputSyncTicket(_PaperOutputContext* context, PMTicketRef ticket,
 // exception in the ticket.
 Boolean isSpecialPageConfigured(PMTicketRef ticket);
 
-// Local midnight at the start of tomorrow, in seconds since 1 January 1904
-// local time: DelayedPrintTime's default.
-LongDateTime StartOfTomorrowLongDateTime();
+// Local midnight at the start of the day after the one of now (both in
+// seconds since 1 January 1904, local time): a whole number of days after
+// the epoch. DelayedPrintTime's default is this of the present local time.
+LongDateTime StartOfNextLocalDay(LongDateTime now);
+
+// Only 1 (one-sided), 2 (long edge) and 3 (short edge) are two-sided values
+// the ticket may be given; anything else (0, or -1 for a PPD choice no map
+// lists) leaves the duplex keys as they are.
+bool IsDuplexTicketValue(SInt32 value);
+
+// The booklet's hold on the job stock's "Size", shared by every panel that
+// writes booklet layout. With booklet on, the ticket's job stock carries the
+// booklet's sheet size (bookletNewSize, or no "Size" to keep the printer's
+// choice) and kJobLevelStockOwnSizeKey the job's own size from ownStock;
+// with booklet off the own-size key is removed (the job stock then holds the
+// job's own size). The ticket's dictionaries are copied, changed and set
+// back, never changed in place. Answers the first status that failed
+// (reading the job stock included).
+OSStatus WriteBookletJobStockSize(PMTicketRef ticket, Boolean bookletOn, SInt32 bookletNewSize,
+                                  const Stock* ownStock, Boolean* forcedNewSize);
+// When the ticket's booklet layout is on and it holds the job's own size,
+// gives stock that size back (custom width and length included). Answers
+// whether it did.
+Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock);
