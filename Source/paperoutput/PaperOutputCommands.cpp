@@ -42,7 +42,7 @@ SInt32 duplexInForce(PMTicketRef ticket) {
 
 PMTicketRef printSettings(PMPrintSession session) {
   PMTicketRef ticket = nullptr;
-  if (session) GetTicketFromSession(session, kPMPrintSettingsTicket, &ticket);
+  if (session) GetTicketFromSession(session, kPDE_PMPrintSettingsRef, &ticket);
   return ticket;
 }
 
@@ -395,10 +395,11 @@ OSStatus bookletCreation(Context* c, const HICommandExtended&) {
     showBookletDuplex(c);
   } else {
     SetFinishingItemsEnabled(menu, kFinishingPadsCommand, true);
-    // Only a real two-sided value is given back; the popup then shows the
-    // value the ticket will receive.
-    if (isValidDuplex(duplexFinisherPreviousValue)) c->FinishingDuplex = duplexFinisherPreviousValue;
-    if (!isValidDuplex(c->FinishingDuplex)) c->FinishingDuplex = c->duplexChoice;
+    // Only a real two-sided value is given back; without one the user's
+    // last choice in the popup stands. The popup shows the value the ticket
+    // will receive.
+    c->FinishingDuplex =
+        isValidDuplex(duplexFinisherPreviousValue) ? duplexFinisherPreviousValue : c->duplexChoice;
     duplexFinisherPreviousValue = duplexInForce(ticket);
     SetPopupButtonToTicketValue(c->duplexPopup, c->FinishingDuplex);
     if (c->duplexPopup) EnableControl(c->duplexPopup);
