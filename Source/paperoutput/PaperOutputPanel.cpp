@@ -179,6 +179,20 @@ Boolean JobTypeHasSetup(SInt32 jobType) {
   return jobType == 3 || jobType == 4 || jobType == 5 || jobType == 6 || jobType == 7 || jobType == 9;
 }
 
+Boolean GetPaperOutputEventControl(EventRef event, SInt32 first, SInt32 last, ControlRef* control, SInt32* number) {
+  ControlRef found = nullptr;
+  if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof found, nullptr, &found) !=
+          noErr ||
+      !found)
+    return false;
+  ControlID id{};
+  if (GetControlID(found, &id) != noErr || id.signature != kPaperOutputSignature || id.id < first || id.id > last)
+    return false;
+  *control = found;
+  *number = id.id;
+  return true;
+}
+
 void RedrawPaperOutputControl(ControlRef control) {
   if (control) HIViewSetNeedsDisplay(control, true);
 }
