@@ -4,11 +4,17 @@
 // switches between them and orders their ticket synchronisation.
 //
 // Process-wide state (PDEPlugin.cpp and PanelHost.cpp):
-//   gContext               the running pane's context (Prologue .. Terminate)
+//   gContext               the running pane's context: set by Prologue and by
+//                          every entry point of a pane set up for a printer,
+//                          cleared by that pane's Terminate
 //   gBundle                the plug-in bundle (set by Prologue)
-//   gCurrentPrintSession   the session of the running pane (Initialize .. Terminate)
+//   gCurrentPrintSession   the session of the running pane: set by Initialize
+//                          (put back when it refuses the printer) and by the
+//                          entry points as gContext, cleared by that pane's
+//                          Terminate
 //   gCurrentPanel          the tab index shown when the pane opens
-//   lastTabIndex           the tab index on screen; kept for the life of the process
+//   lastTabIndex           the tab index on screen; 0 (none) from Prologue
+//                          until the pane's first Open shows a panel
 //
 // Everything here runs on the print dialog's main thread.
 #pragma once
@@ -150,8 +156,10 @@ CFBundleRef GetPDEBundle();
 OSStatus PDESync(PMPrintSession session, Boolean direction);
 
 // Where the printer's paper list is fetched from: the host of the device
-// URI (owned by the caller) and the port, IPP's own when the URI names
-// none. The URI's credentials are never part of it.
+// URI (owned by the caller) and the port. The URI's port is taken only for
+// the schemes that speak IPP (ipp, ipps, http, https); a URI of any other
+// scheme, or one that names no port, gives IPP's own port (631). The URI's
+// credentials are never part of it.
 struct PaperListFetchTarget {
   CFStringRef host;
   SInt32 port;

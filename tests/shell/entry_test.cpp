@@ -325,7 +325,7 @@ TEST_F(ShellTest, SyncFromTheTicketWritesNothingAndTowardsItStamps) {
   EXPECT_TRUE(CFEqual(family, CFSTR("Cadrel")));
 }
 
-TEST_F(ShellTest, SyncWithoutASettingsTicketStampsNothing) {
+TEST_F(ShellTest, SyncWithoutASettingsTicketStampsNothingAndSaysSo) {
   makeSession();
   makeDialog();
   ASSERT_EQ(prologue(), noErr);
@@ -333,7 +333,10 @@ TEST_F(ShellTest, SyncWithoutASettingsTicketStampsNothing) {
   PMTicketRef ticket = settingsOf(session_);
   PMTicketRetain(ticket);
   PMSessionSetDataInSession(session_, kPDE_PMPrintSettingsRef, nullptr);
-  EXPECT_EQ(Sync(context_, session_, false), noErr);
+  // Nothing of the pane reaches the job: no success is reported.
+  EXPECT_EQ(Sync(context_, session_, false), kPMInvalidTicket);
+  EXPECT_EQ(PDESync(nullptr, false), kPMInvalidTicket);
+  EXPECT_EQ(Sync(context_, session_, true), noErr);  // reading needs no ticket of the shell's
   CFStringRef family = nullptr;
   EXPECT_NE(PMTicketGetCFString(ticket, 0, 0, CFSTR("com.orvel.print.ControllerInformation.ControllerFamily"),
                                 &family),
@@ -638,7 +641,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FetchCase{"PapMixedCase", "PaP://zone/printer", true, nullptr, 0},
                       FetchCase{"PapUpperCase", "PAP://zone/printer", true, nullptr, 0},
                       FetchCase{"SocketWithHost", "socket://printer.example", true, "printer.example", 631},
-                      FetchCase{"SocketWithPort", "socket://10.1.2.3:9100", true, "10.1.2.3", 9100},
+                      // The raw printing port is never lent: the default IPP port of the host.
+                      FetchCase{"SocketWithPort", "socket://10.1.2.3:9100", true, "10.1.2.3", 631},
+                      FetchCase{"LpdWithPort", "lpd://printer:515/queue", true, "printer", 631},
+                      FetchCase{"HttpWithPort", "http://printer:8080/ipp", true, "printer", 8080},
+                      FetchCase{"HttpsUpperCaseWithPort", "HTTPS://printer:8443/ipp", true, "printer", 8443},
+                      FetchCase{"IppsWithPort", "ipps://printer:10631/ipp", true, "printer", 10631},
                       FetchCase{"IppWithPort", "ipp://printer:631/ipp/print", true, "printer", 631},
                       FetchCase{"IppWithOtherPort", "ipp://printer:8631/ipp/print", true, "printer", 8631},
                       FetchCase{"IppWithCredentials", "ipp://user:secret@printer:8631/ipp", true, "printer", 8631},
