@@ -54,16 +54,6 @@ bool iidIs(REFIID iid, const char* text) {
 
 PDEShellContext* asShell(PMPDEContext context) { return reinterpret_cast<PDEShellContext*>(context); }
 
-// The print dialog is calling this pane: when it was set up for a printer,
-// its context and its session become the running ones, so that what its
-// panels ask (the PPD, the installed options, PDESync) is about its own
-// printer when several panes live in the process.
-void makeRunning(PDEShellContext* context) {
-  if (!context->printSession) return;
-  gContext = context;
-  gCurrentPrintSession = context->printSession;
-}
-
 WindowRef windowOf(ControlRef control) { return control ? GetControlOwner(control) : nullptr; }
 
 ControlRef shellControl(WindowRef window, SInt32 id) {
@@ -226,6 +216,16 @@ OSStatus getAPIVersionSlot(PMPlugInHeaderInterface* obj, PMPlugInAPIVersion* ver
 PMPrintSession GetCurrentPrintSession() { return gCurrentPrintSession; }
 
 CFBundleRef GetPDEBundle() { return gBundle; }
+
+void MakePaneRunning(PDEShellContext* context) {
+  if (!context || !context->printSession) return;
+  if (gContext != context) {
+    if (gContext) gContext->tabIndexOnScreen = lastTabIndex;
+    lastTabIndex = context->tabIndexOnScreen;
+    gContext = context;
+  }
+  gCurrentPrintSession = context->printSession;
+}
 
 OSStatus PDESync(PMPrintSession, Boolean direction) {
   return Sync(reinterpret_cast<PMPDEContext>(gContext), gCurrentPrintSession, direction);
@@ -393,7 +393,8 @@ OSStatus Prologue(PMPDEContext* context, OSType* creator, CFStringRef* userOptio
   shell->bundle = CFBundleGetBundleWithIdentifier(CFSTR(kOrvelPDEBundleIdentifier));
   gCurrentPanel = 0;
   // A new pane shows no panel until its first Open: a panel of an earlier
-  // pane is not written for it.
+  // pane is not written for it. That pane's panel is kept with it.
+  if (gContext) gContext->tabIndexOnScreen = lastTabIndex;
   lastTabIndex = 0;
   if (context) *context = reinterpret_cast<PMPDEContext>(shell);
   gContext = shell;
@@ -490,7 +491,7 @@ OSStatus Sync(PMPDEContext pdeContext, PMPrintSession session, Boolean direction
   OSStatus status = OrvelPDESync(pdeContext, session, direction);
   PDEShellContext* context = asShell(pdeContext);
   if (!context || !session) return kPMInvalidPrintSession;
-  makeRunning(context);
+  MakePaneRunning(context);
   SyncPanels(context, session, direction);
   if (direction) return status;
   PMTicketRef ticket = nullptr;
@@ -509,7 +510,7 @@ OSStatus GetSummaryText(PMPDEContext pdeContext, CFArrayRef* titleArray, CFArray
   if (summaryArray) *summaryArray = nullptr;
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
-  makeRunning(context);
+  MakePaneRunning(context);
   forEachPanel(context, [&](PDEPanelRecord& record) {
     if (record.interfaceTable.GetSummaryText)
       record.interfaceTable.GetSummaryText(record.panelContext, titleArray, summaryArray);
@@ -521,7 +522,7 @@ OSStatus Open(PMPDEContext pdeContext) {
   OSStatus status = OrvelPDEOpen(pdeContext);
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
-  makeRunning(context);
+  MakePaneRunning(context);
 
   // Commands reach this handler here only where Initialize's does not take
   // them already, so one command is acted on once.
@@ -588,7 +589,7 @@ OSStatus Close(PMPDEContext pdeContext) {
   OSStatus status = OrvelPDEClose(pdeContext);
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
-  makeRunning(context);
+  MakePaneRunning(context);
   forEachPanel(context, [](PDEPanelRecord& record) {
     if (record.interfaceTable.Close) record.interfaceTable.Close(record.panelContext);
   });

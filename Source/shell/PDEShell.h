@@ -5,16 +5,15 @@
 //
 // Process-wide state (PDEPlugin.cpp and PanelHost.cpp):
 //   gContext               the running pane's context: set by Prologue and by
-//                          every entry point of a pane set up for a printer,
-//                          cleared by that pane's Terminate
+//                          MakePaneRunning, cleared by that pane's Terminate
 //   gBundle                the plug-in bundle (set by Prologue)
 //   gCurrentPrintSession   the session of the running pane: set by Initialize
-//                          (put back when it refuses the printer) and by the
-//                          entry points as gContext, cleared by that pane's
-//                          Terminate
+//                          (put back when it refuses the printer) and by
+//                          MakePaneRunning, cleared by that pane's Terminate
 //   gCurrentPanel          the tab index shown when the pane opens
-//   lastTabIndex           the tab index on screen; 0 (none) from Prologue
-//                          until the pane's first Open shows a panel
+//   lastTabIndex           the running pane's tab index on screen; 0 (none)
+//                          from Prologue until the pane's first Open shows
+//                          a panel
 //
 // Everything here runs on the print dialog's main thread.
 #pragma once
@@ -73,6 +72,9 @@ struct PDEShellContext {
   EventHandlerRef windowHandler;
   EventHandlerRef cancelHandler;
   Boolean viewUnpacked;
+  // The pane's lastTabIndex, kept here while another pane of the process
+  // runs (see MakePaneRunning).
+  SInt32 tabIndexOnScreen;
 };
 
 // The shell's fixed identifiers.
@@ -154,6 +156,12 @@ CFBundleRef GetPDEBundle();
 // Runs Sync on gContext with the current print session and direction; the
 // session argument is not used.
 OSStatus PDESync(PMPrintSession session, Boolean direction);
+// Makes the pane the running one when it was set up for a printer: gContext,
+// gCurrentPrintSession and lastTabIndex become the pane's (the running
+// pane's lastTabIndex is kept in its context meanwhile). The entry points
+// and the shell's event handler call it, so that with two panes in one
+// process each works on its own printer and its own panel on screen.
+void MakePaneRunning(PDEShellContext* context);
 
 // Where the printer's paper list is fetched from: the host of the device
 // URI (owned by the caller) and the port. The URI's port is taken only for

@@ -221,34 +221,69 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Before 10.5 the handler sits on the dialog's buttons ------------------------------
 
-// Runs in a child process of its own: the version gates are read once per
-// process. The exit code names the first check that failed (0: none).
-TEST_F(ShellTest, BeforeLeopardTheButtonsCarryTheHandlerAndOneCommandMovesOnePanel) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        PlatformSetSystemVersion(10, 4, 11);
-        int failed = 0;
-        auto check = [&failed](int code, bool ok) {
-          if (!ok && !failed) failed = code;
-        };
-        makeSession();
-        makeDialog();
-        check(1, prologue() == noErr && initialize() == noErr);
-        check(2, shell()->windowHandler != nullptr && shell()->cancelHandler != nullptr);
-        check(3, Open(context_) == noErr && lastTabIndex == 1);
-        check(4, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
-        check(5, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
-        check(6, hit(print_) == eventNotHandledErr && hit(cancel_) == eventNotHandledErr && lastTabIndex == 1);
-        check(7, Close(context_) == noErr && terminate() == noErr);
-        // Nothing reaches the freed context through the buttons or the window.
-        check(8, commandTo(GetControlEventTarget(print_), 'VFup') == eventNotHandledErr &&
-                     commandTo(GetControlEventTarget(cancel_), 'VFup') == eventNotHandledErr &&
-                     command('VFup') == eventNotHandledErr && lastTabIndex == 1);
-        fs::remove_all(dir_);
-        ::_exit(failed);
-      },
-      ::testing::ExitedWithCode(0), "");
+// Runs steps in a child process of its own on 10.4.11: the version gates are
+// read once per process. The sample printer's session and the dialog are
+// made first; steps report through check(code, ok), and the child's exit
+// code names the first check that failed (0: none).
+class BeforeLeopard : public ShellTest {
+ protected:
+  template <typename Steps>
+  void expectPassing(Steps steps) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          PlatformSetSystemVersion(10, 4, 11);
+          int failed = 0;
+          auto check = [&failed](int code, bool ok) {
+            if (!ok && !failed) failed = code;
+          };
+          makeSession();
+          makeDialog();
+          steps(check);
+          fs::remove_all(dir_);
+          ::_exit(failed);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+};
+
+TEST_F(BeforeLeopard, TheButtonsCarryTheHandlerAndOneCommandMovesOnePanel) {
+  expectPassing([this](auto check) {
+    check(1, prologue() == noErr && initialize() == noErr);
+    check(2, shell()->windowHandler != nullptr && shell()->cancelHandler != nullptr);
+    check(3, Open(context_) == noErr && lastTabIndex == 1);
+    check(4, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
+    check(5, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
+    check(6, hit(print_) == eventNotHandledErr && hit(cancel_) == eventNotHandledErr && lastTabIndex == 1);
+    check(7, Close(context_) == noErr && terminate() == noErr);
+    // Nothing reaches the freed context through the buttons or the window.
+    check(8, commandTo(GetControlEventTarget(print_), 'VFup') == eventNotHandledErr &&
+                 commandTo(GetControlEventTarget(cancel_), 'VFup') == eventNotHandledErr &&
+                 command('VFup') == eventNotHandledErr && lastTabIndex == 1);
+  });
+}
+
+// Open again without a Close: the earlier window handler is replaced, so one
+// command moves one panel and nothing reaches the context after Terminate
+// (the sanitizer build reports any read of it).
+TEST_F(BeforeLeopard, ARepeatedOpenKeepsOneHandlerThatGoesWithThePane) {
+  expectPassing([this](auto check) {
+    check(1, prologue() == noErr && initialize() == noErr);
+    check(2, Open(context_) == noErr && Open(context_) == noErr && lastTabIndex == 1);
+    check(3, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
+    check(4, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
+    check(5, terminate() == noErr);
+    check(6, command('VFup') == eventNotHandledErr && plainEvent('VPDE', 'VbdC') == eventNotHandledErr &&
+                 lastTabIndex == 1);
+  });
+}
+
+TEST_F(ShellTest, ARepeatedOpenKeepsOneHandlerThatGoesWithThePane) {
+  openPane();
+  ASSERT_EQ(Open(context_), noErr);
+  EXPECT_EQ(plainEvent('VPDE', 'VbdC'), noErr);
+  EXPECT_EQ(terminate(), noErr);
+  EXPECT_EQ(plainEvent('VPDE', 'VbdC'), eventNotHandledErr);
 }
 
 // ---- Sync -----------------------------------------------------------------------------

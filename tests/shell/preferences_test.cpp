@@ -2,9 +2,11 @@
 // missing, corrupt, foreign and valid per-user files, read-modify-write, and
 // the machine-wide folder made when missing or refused when it may not be.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -426,6 +428,44 @@ TEST_F(PreferenceStoreTest, UserWhoMayNotMakeTheMakerFolderGetsNull) {
       ::testing::ExitedWithCode(0),
       "FSCreateDirectoryUnicode: cannot create .*Permission denied.*\n"
       "CopyPreferenceFileURL\\(\\): no folder \"Orvel\" in the machine-wide Application Support folder");
+}
+
+// The product's install step: the folder every user reads and only the
+// printer administrators write. Owners can be set by root alone.
+TEST_F(PreferenceStoreTest, TheInstallStepMakesAFolderEveryUserReadsAndAdministratorsWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the install step sets owners and runs as root";
+  fs::remove_all(dir_ / "root");
+  fs::create_directories(dir_ / "root");
+  const std::string script = std::string(ORVEL_SHARED_FIXTURES) + "/../../scripts/install-machine-folder";
+  const std::string command = "'" + script + "' '" + (dir_ / "root").string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  struct stat supportInfo{}, maker{};
+  ASSERT_EQ(::stat(support().c_str(), &supportInfo), 0);
+  ASSERT_EQ(::stat((support() / "Orvel").c_str(), &maker), 0);
+  EXPECT_EQ(supportInfo.st_mode & 07777, 0755u);
+  EXPECT_EQ(supportInfo.st_uid, 0u);
+  const group* admins = ::getgrnam("lpadmin");
+  EXPECT_EQ(maker.st_mode & 07777, admins ? 02775u : 0755u);
+  EXPECT_EQ(maker.st_gid, admins ? admins->gr_gid : 0u);
+  writeFile(support() / "Orvel/OrvelFeatures.plist", plist("<dict><key>Site</key><string>kept</string></dict>"));
+  ::chmod((support() / "Orvel/OrvelFeatures.plist").c_str(), 0644);
+
+  // A user who is no administrator reads the site defaults and may not
+  // write the folder.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_ / "root", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        Owned<CFStringRef> name(str("OrvelFeatures.plist"));
+        Owned<CFPropertyListRef> data(CopyXMLData(name));
+        if (!data || stringValue((CFDictionaryRef)data.get(), "Site") != "kept") ::_exit(1);
+        ::_exit(::access((support() / "Orvel").c_str(), W_OK) != 0 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
