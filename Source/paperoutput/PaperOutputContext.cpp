@@ -7,7 +7,6 @@
 #include "paperoutput/PaperOutputContext.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -631,19 +630,11 @@ OSStatus PaperOutputSyncTicket(_PaperOutputContext* context, PMTicketRef ticket,
   return noErr;
 }
 
+// The host keeps the table it is given and never frees the object, so one
+// object serves every call rather than a new allocation each time.
 extern "C" __attribute__((visibility("default"))) OSStatus GetPaperOutputPanelInterface(PDEPanelInterface** out) {
-  if (!out) return noErr;
-  *out = nullptr;
-  auto* panel = static_cast<PDEPanelInterface*>(std::calloc(1, sizeof(PDEPanelInterface)));
-  auto* table = static_cast<PDEPanelInterfaceTable*>(std::calloc(1, sizeof(PDEPanelInterfaceTable)));
-  if (!panel || !table) {
-    std::free(panel);
-    std::free(table);
-    return noErr;
-  }
-  *table = kPaperOutputInterfaceTable;
-  panel->vtable = table;
-  *out = panel;
+  static PDEPanelInterface paperOutputInterface = {&kPaperOutputInterfaceTable};
+  if (out) *out = &paperOutputInterface;
   return noErr;
 }
 

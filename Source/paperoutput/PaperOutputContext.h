@@ -371,8 +371,8 @@ extern _PaperOutputContext* _paperOutputContext;
 // ---- Entry points ---------------------------------------------------------
 
 // The panel's interface (slots 3 to 9: Prologue, Initialize, Sync,
-// GetSummaryText, Open, Close, Terminate); NULL through out when it cannot
-// be made. Answers 0.
+// GetSummaryText, Open, Close, Terminate; slots 0 to 2 NULL): one object for
+// the life of the process, which the caller does not free. Answers 0.
 extern "C" OSStatus GetPaperOutputPanelInterface(PDEPanelInterface** out);
 
 OSStatus PaperOutputPrologue(PMPDEContext* context, OSType* creator, CFStringRef* kind, CFStringRef* title,

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "paperoutput/PaperOutputFixtures.h"
+#include "shell/TicketAccess.h"
 #include "stock/StockLibrary.h"
 
 namespace {
@@ -31,8 +32,10 @@ TEST_F(PaperOutputTest, TheInterfaceTableHoldsTheSevenEntryPoints) {
   EXPECT_EQ(table->Open, &PaperOutputOpen);
   EXPECT_EQ(table->Close, &PaperOutputClose);
   EXPECT_EQ(table->Terminate, &PaperOutputTerminate);
-  std::free(const_cast<PDEPanelInterfaceTable*>(table));
-  std::free(panel);
+  // Every call answers the same object: the host never frees it.
+  PDEPanelInterface* again = nullptr;
+  ASSERT_EQ(GetPaperOutputPanelInterface(&again), noErr);
+  EXPECT_EQ(again, panel);
 }
 
 TEST_F(PaperOutputTest, PrologueSetsTheDefaults) {

@@ -504,6 +504,7 @@ TEST_F(PaperOutputTest, WritesEachContextAsDocumented) {
     SCOPED_TRACE(row.name);
     _PaperOutputContext* c = makeContext();
     ASSERT_NE(c, nullptr);
+    c->JobType = kJobTypeNormalPrint;  // what Initialize's read gives
     // Strings given by the cases are constants; the context owns copies.
     row.set(*c);
     for (CFStringRef* field : {&c->SavedJobName, &c->SavedJobLocation, &c->SecurePrintPassword, &c->PadBackCover})
