@@ -98,7 +98,7 @@ class PanelTest : public ::testing::Test {
     OSType creator = 0;
     CFStringRef kind = nullptr, title = nullptr;
     UInt32 maxH = 0, maxV = 0;
-    // The title stays the panel's own.
+    // The title stays the context's (the host copies it).
     ASSERT_EQ(PaperOutputPrologue(&made, &creator, &kind, &title, &maxH, &maxV), noErr);
     context_ = reinterpret_cast<_PaperOutputContext*>(made);
     PMPDEFlags flags = kPMPDENoFlags;
