@@ -211,7 +211,9 @@ TEST_F(BackgroundFormsTest, MissingFileGivesEmptyHistories) {
 }
 
 TEST_F(BackgroundFormsTest, WithoutAPreferencesFolderTheSiteDefaultsAreRead) {
-  fs::remove_all(prefs());
+  // No Preferences folder can be made: a file stands where its parent belongs.
+  fs::remove_all(dir_ / "config");
+  writeFile(dir_ / "config", "a file where the folder belongs");
   writeFile(maker() / "OrvelFeatures.plist",
             plist("<dict><key>ExistingFormsArray</key><array><string>Site Form</string></array></dict>"));
   {

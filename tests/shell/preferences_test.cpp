@@ -2,8 +2,13 @@
 // missing, corrupt, foreign and valid per-user files, read-modify-write, and
 // the machine-wide folder made when missing or refused when it may not be.
 #include <gtest/gtest.h>
+<<<<<<< HEAD
+#include <fcntl.h>
+#include <grp.h>
+=======
 #include <grp.h>
 #include <fcntl.h>
+>>>>>>> i18a
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,8 +335,12 @@ TEST_F(PreferenceStoreTest, UpdateNeverReplacesAnUnusableFileStillInTheWay) {
   EXPECT_NE(std::string::npos, err.find("could not be kept aside")) << err;
   EXPECT_EQ(garbage, readFile(prefs() / kHistory).value_or(""));
 
-  fs::remove_all(prefs());
+  // No Preferences folder can be made: nothing to lock, nothing changed.
+  fs::remove_all(dir_ / "config");
+  writeFile(dir_ / "config", "a file where the folder belongs");
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(UpdateUserPreferences(name, [&](CFMutableDictionaryRef) -> Boolean { return called = true; }));
+  ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(called);
 }
 
