@@ -59,10 +59,14 @@ void showInvalidSizeNotice(CFBundleRef bundle) {
   if (message) CFRelease(message);
 }
 
+// A side the user may confirm: a number within the arrows' range, and a
+// sheet, not nothing (a printer without custom sizes has the range 0 to 0).
+bool isAcceptable(ControlRef arrows) { return SpinControlIsInputValid(arrows) && GetControl32BitValue(arrows) > 0; }
+
 OSStatus handleCommand(Context* context, UInt32 command) {
   switch (command) {
     case kStockDialogOKCommand:
-      if (SpinControlIsInputValid(context->widthArrows) && SpinControlIsInputValid(context->lengthArrows)) {
+      if (isAcceptable(context->widthArrows) && isAcceptable(context->lengthArrows)) {
         SyncFromUI(context);
         EndStockDialog(context->window, &context->result, kStockDialogOK);
       } else {

@@ -18,8 +18,9 @@
 // The arrows' range is the PPD's custom-size limits (GetMediaLimits, in
 // points) times 100/72 (inches) or 254/72 (millimetres), rounded.
 //
-// OK takes the values only when both fields hold a number within range;
-// otherwise a caution notice says so, both fields show their arrows' values
+// OK takes the values only when both fields hold a number within range and
+// above 0 (a printer without custom-size limits has the range 0 to 0, and
+// a sheet of no size is never confirmed); otherwise a caution notice says so, both fields show their arrows' values
 // again and the dialog stays open.
 //
 // The preview draws the sheet in proportion, the length arrows' maximum
