@@ -552,11 +552,15 @@ TEST_F(LibraryFileTest, PrinterListHoldsACopyOfEachStockInOrder) {
   EXPECT_EQ(CFDictionaryGetCount(empty->stockList()), 0);
 }
 
-// No user Preferences folder: the site defaults are read, and changes stay
-// in memory.
+// No user Preferences folder, and none can be made (a file stands where
+// its parent belongs): the site defaults are read, and changes stay in
+// memory.
 class NoPreferencesFolderTest : public LibraryFileTest {
  protected:
-  void SetUp() override { fs::create_directories(maker()); }
+  void SetUp() override {
+    fs::create_directories(maker());
+    writeFile(dir_ / "config", "a file where the folder belongs");
+  }
 };
 
 TEST_F(NoPreferencesFolderTest, SiteDefaultsAreShownAndChangesAreNotKept) {
@@ -586,6 +590,7 @@ TEST_F(NoPreferencesFolderTest, SiteDefaultsAreShownAndChangesAreNotKept) {
   EXPECT_FALSE(fs::exists(prefs()));
   StockLibraryList again;
   EXPECT_EQ(CFDictionaryGetCount(again.stockList()), 1);
+  EXPECT_EQ(entryName(again, "SITE"), "Site Bond");
 }
 
 }  // namespace
