@@ -1,11 +1,15 @@
-// The graphics area: geometry, drawing contexts over cairo, images, image
-// sources, icons, graphics importers and the port-based drawing calls.
+// The graphics area: geometry, data providers and consumers, drawing
+// contexts over cairo (bitmaps and PDF pages), images, image sources, PDF
+// documents, icons, graphics importers and the port-based drawing calls.
 #pragma once
 
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGAffineTransform.h"
+#include "platform/graphics/CGDataProvider.h"
 #include "platform/graphics/CGImage.h"
 #include "platform/graphics/CGContext.h"
+#include "platform/graphics/CGPDFContext.h"
+#include "platform/graphics/CGPDFDocument.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/system/Files.h"
 #include "platform/graphics/MacMemory.h"

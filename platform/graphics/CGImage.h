@@ -1,4 +1,4 @@
-// Images of the drawing layer: colour spaces, data providers, images decoded
+// Images of the drawing layer: colour spaces, images decoded
 // from PNG, GIF and icon-family (.icns) data, and image sources.
 //
 // Every reference here is a CF object: CFRetain and CFRelease work on it as
@@ -11,6 +11,7 @@
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFURL.h"
+#include "platform/graphics/CGDataProvider.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/ui/HIToolboxTypes.h"
 
@@ -19,7 +20,6 @@ extern "C" {
 #endif
 
 typedef struct CGColorSpace* CGColorSpaceRef;
-typedef struct CGDataProvider* CGDataProviderRef;
 typedef struct CGImageSource* CGImageSourceRef;
 
 typedef enum {
@@ -36,20 +36,6 @@ CGColorSpaceRef CGColorSpaceCreateDeviceGray(void);
 CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
 void CGColorSpaceRelease(CGColorSpaceRef space);
 size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
-
-// Data providers. CreateWithURL reads the whole file (NULL when it cannot be
-// read); CreateWithData reads the caller's bytes in place and calls
-// releaseData(info, data, size) when the provider goes; CreateWithCFData
-// retains the data.
-typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
-CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
-CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
-                                               CGDataProviderReleaseDataCallback releaseData);
-CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);
-CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
-void CGDataProviderRelease(CGDataProviderRef provider);
-// A copy of the provider's bytes; the caller releases it.
-CFDataRef CGDataProviderCopyData(CGDataProviderRef provider);
 
 // Images. Decoded images are 8-bit RGBA with premultiplied alpha.
 // CGImageCreateWithPNGDataProvider answers NULL for data that is not a

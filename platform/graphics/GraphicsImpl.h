@@ -54,7 +54,8 @@ DecodeStatus decodeICNS(std::span<const uint8_t> bytes, Pixels& out);
 // Any of the three, by the data's signature.
 DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out);
 
-// Reads a whole file; false when it cannot be read (or exceeds 256 MB).
+// Reads a whole regular file; false when it cannot be read, is not a
+// regular file (a FIFO, a device, a folder) or exceeds 256 MB.
 bool readFile(const std::string& path, std::vector<uint8_t>& out);
 // The POSIX path of a file URL; empty for anything else.
 std::string pathOfURL(CFURLRef url);
@@ -120,4 +121,17 @@ namespace graphics {
 CGImageRef createImage(const Pixels& pixels);
 // The image's surface, or NULL for NULL or something that is no image.
 cairo_surface_t* imageSurface(CGImageRef image);
+}  // namespace graphics
+
+namespace graphics {
+// The Retain and Release calls of the area's CF types, which accept NULL.
+template <typename T>
+T* retainRef(T* ref) {
+  if (ref) CFRetain(ref);
+  return ref;
+}
+template <typename T>
+void releaseRef(T* ref) {
+  if (ref) CFRelease(ref);
+}
 }  // namespace graphics

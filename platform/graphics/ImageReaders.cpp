@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/graphics/DataImpl.h"
 #include "platform/graphics/GraphicsImpl.h"
 
 namespace graphics {
@@ -339,17 +344,28 @@ DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out) {
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
   if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > 256 * 1024 * 1024) return false;
-  in.seekg(0, std::ios::beg);
-  out.resize(size_t(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-    out.clear();
+  // Opened without blocking, so that a FIFO or a device answers at once
+  // instead of waiting for a writer; only regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) > kMaxProvidedBytes)
     return false;
+  out.resize(size_t(st.st_size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
   }
+  // A file that shrank while read is taken as far as it went; one that grew
+  // is taken at the size it had.
+  out.resize(done);
   return true;
 }
 
