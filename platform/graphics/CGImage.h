@@ -1,5 +1,6 @@
 // Images of the drawing layer: colour spaces, images decoded
-// from PNG, GIF and icon-family (.icns) data, and image sources.
+// from PNG, GIF, JPEG, TIFF, BMP and icon-family (.icns) data, and image
+// sources.
 //
 // Every reference here is a CF object: CFRetain and CFRelease work on it as
 // well as the type's own Retain and Release calls, which accept NULL.
@@ -52,7 +53,8 @@ size_t CGImageGetBitsPerPixel(CGImageRef image);
 size_t CGImageGetBytesPerRow(CGImageRef image);
 bool CGImageGetShouldInterpolate(CGImageRef image);
 
-// Image sources over a file: PNG, GIF (its first frame) and icon families
+// Image sources over a file: PNG, GIF (its first frame), JPEG, TIFF (its
+// first image), BMP and icon families
 // (the largest member). The status tells why an image is missing.
 typedef enum {
   kCGImageStatusUnexpectedEOF = -5,

@@ -42,7 +42,7 @@ struct Pixels {
 };
 
 enum class DecodeStatus { ok, unknownType, invalidData, truncated };
-enum class ImageKind { unknown, png, gif, icns };
+enum class ImageKind { unknown, png, gif, icns, jpeg, tiff, bmp };
 
 ImageKind sniff(std::span<const uint8_t> bytes);
 // Each reader accepts any bytes: malformed data gives a failure status and
@@ -51,8 +51,17 @@ DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out);
 DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out);
 // The largest member of an icon family that decodes.
 DecodeStatus decodeICNS(std::span<const uint8_t> bytes, Pixels& out);
-// Any of the three, by the data's signature.
+// JPEG (baseline and progressive; grey, RGB or CMYK), TIFF (its first
+// image, any layout libtiff's RGBA reader takes) and BMP (uncompressed, or
+// 16 and 32 bits with channel masks; 1 to 32 bits a pixel).
+DecodeStatus decodeJPEG(std::span<const uint8_t> bytes, Pixels& out);
+DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out);
+DecodeStatus decodeBMP(std::span<const uint8_t> bytes, Pixels& out);
+// Any of them, by the data's signature.
 DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out);
+// Whether a picture of that size may be decoded (within kMaxImageSide and
+// kMaxImagePixels, and not empty).
+bool imageSizeAllowed(uint64_t width, uint64_t height);
 
 // Reads a whole regular file; false when it cannot be read, is not a
 // regular file (a FIFO, a device, a folder) or exceeds 256 MB.

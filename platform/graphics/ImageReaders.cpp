@@ -22,10 +22,6 @@ namespace {
 
 constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool sizeAllowed(uint64_t width, uint64_t height) {
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-         width * height <= kMaxImagePixels;
-}
 
 uint32_t be32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -83,7 +79,7 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
     return error == D_GIF_ERR_READ_FAILED || bytes.size() < 13 ? DecodeStatus::truncated : DecodeStatus::invalidData;
   const uint32_t screenW = uint32_t(std::max(0, int(gif->SWidth)));
   const uint32_t screenH = uint32_t(std::max(0, int(gif->SHeight)));
-  if (!sizeAllowed(screenW, screenH)) return DecodeStatus::invalidData;
+  if (!imageSizeAllowed(screenW, screenH)) return DecodeStatus::invalidData;
 
   int transparent = -1;
   for (;;) {
@@ -104,7 +100,7 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
 
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return gifFailure(gif.get());
     const GifImageDesc& desc = gif->Image;
-    if (!sizeAllowed(uint32_t(std::max(0, desc.Width)), uint32_t(std::max(0, desc.Height))) || desc.Left < 0 ||
+    if (!imageSizeAllowed(uint32_t(std::max(0, desc.Width)), uint32_t(std::max(0, desc.Height))) || desc.Left < 0 ||
         desc.Top < 0)
       return DecodeStatus::invalidData;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -169,7 +165,7 @@ DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out) {
     png_image_free(&image);
     return truncated ? DecodeStatus::truncated : DecodeStatus::invalidData;
   }
-  if (!sizeAllowed(image.width, image.height)) {
+  if (!imageSizeAllowed(image.width, image.height)) {
     png_image_free(&image);
     return DecodeStatus::invalidData;
   }
@@ -327,6 +323,10 @@ ImageKind sniff(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0))
     return ImageKind::gif;
   if (bytes.size() >= 8 && be32(bytes.data()) == fourCC("icns")) return ImageKind::icns;
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageKind::jpeg;
+  if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0))
+    return ImageKind::tiff;
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ImageKind::bmp;
   return ImageKind::unknown;
 }
 
@@ -335,6 +335,9 @@ DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out) {
     case ImageKind::png: return decodePNG(bytes, out);
     case ImageKind::gif: return decodeGIF(bytes, out);
     case ImageKind::icns: return decodeICNS(bytes, out);
+    case ImageKind::jpeg: return decodeJPEG(bytes, out);
+    case ImageKind::tiff: return decodeTIFF(bytes, out);
+    case ImageKind::bmp: return decodeBMP(bytes, out);
     case ImageKind::unknown: break;
   }
   out = Pixels{};
