@@ -1,6 +1,7 @@
 // The graphics area: geometry, data providers and consumers, drawing
 // contexts over cairo (bitmaps and PDF pages), images, image sources, PDF
-// documents, icons, graphics importers and the port-based drawing calls.
+// documents, text layout, fonts and font subsets, icons, graphics
+// importers and the port-based drawing calls.
 #pragma once
 
 #include "platform/graphics/CGGeometry.h"
@@ -10,6 +11,8 @@
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/CGPDFContext.h"
 #include "platform/graphics/CGPDFDocument.h"
+#include "platform/graphics/FixMath.h"
+#include "platform/graphics/ATSUnicode.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/system/Files.h"
 #include "platform/graphics/MacMemory.h"

@@ -1,8 +1,11 @@
 // Drawing contexts over cairo: state, paths, rectangles, clipping, images,
 // transparency layers and bitmap contexts (the object is described in
 // ContextImpl.h).
+//
+// Process-wide state: gLiveContexts, the contexts alive now.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/graphics/CGPDFContext.h"
 #include "platform/graphics/ContextImpl.h"
@@ -14,14 +17,21 @@ double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 }  // namespace
 
 namespace graphics {
+namespace {
+// Every context alive now (main thread only, like all drawing).
+std::set<const void*> gLiveContexts;
+}  // namespace
+
 CFTypeID contextTypeID() {
   static CFTypeID id = cf::registerType("CGContext");
   return id;
 }
+bool isLiveContext(const void* c) { return c && gLiveContexts.count(c) != 0; }
 }  // namespace graphics
 
 CGContext::CGContext(cairo_surface_t* s, double deviceHeight)
     : cf::Object(graphics::contextTypeID()), surface(cairo_surface_reference(s)), cr(cairo_create(s)) {
+  graphics::gLiveContexts.insert(this);
   setBase(deviceHeight, 0, 0);
   cairo_set_line_width(cr.get(), 1.0);
   cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_BUTT);
@@ -33,6 +43,7 @@ CGContext::~CGContext() {
   // through the consumer, which is still alive here.
   // Image surfaces may be shared (a port's); they are only let go.
   if (pdf && !closed) CGPDFContextClose(this);
+  graphics::gLiveContexts.erase(this);
   cr.reset();
   surface.reset();
 }

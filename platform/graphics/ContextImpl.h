@@ -72,4 +72,8 @@ struct CGContext final : cf::Object {
 namespace graphics {
 // The context, or nullptr for NULL and anything that is no context.
 inline CGContext* asContext(CGContextRef c) { return cf::isType(c, contextTypeID()) ? c : nullptr; }
+// Whether the pointer is a context that is still alive, for holders that
+// keep a context without a reference (text layouts): answered without
+// touching the memory it points to.
+bool isLiveContext(const void* c);
 }  // namespace graphics
