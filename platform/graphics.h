@@ -4,6 +4,7 @@
 // importers and the port-based drawing calls.
 #pragma once
 
+#include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGAffineTransform.h"
 #include "platform/graphics/CGDataProvider.h"

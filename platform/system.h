@@ -5,7 +5,7 @@
 // Process-wide state (each listed in the file that owns it): the configured
 // system version (system/Gestalt.cpp), the system-facts provider
 // (system/DynamicStore.cpp), the task registry and task IDs
-// (system/Tasks.cpp), the beep-count baseline (system/Beep.cpp).
+// (system/Tasks.cpp), the beep count and its baseline (system/Beep.cpp).
 #pragma once
 
 #include "platform/cf/CFBase.h"
@@ -94,10 +94,13 @@ enum {
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Preferences (XDG_CONFIG_HOME counts only
 // when it is an absolute path). The machine-wide Application Support folder
 // (kLocalDomain, 'asup'): /var/lib/Application Support, or
-// $PLATFORM_LOCAL_ROOT/Application Support when that variable is set. A
-// folder that does not exist answers fnfErr unless createFolder is true, in
-// which case it is made with its missing parents. Other domains and types
-// answer fnfErr.
+// $PLATFORM_LOCAL_ROOT/Application Support when that variable is set. As on
+// the system the product was made for, both are there whatever createFolder
+// says: a missing one is made with its missing parents (the Preferences
+// folder mode 0700, the Application Support folder 0755, less the umask).
+// When that fails (no permission, a file in the way) a line on standard
+// error says why and the answer is fnfErr, or ioErr when createFolder was
+// true. Other domains and types answer fnfErr.
 OSErr FSFindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
 
 // The reference of an existing file or folder (fnfErr when there is none).
@@ -238,8 +241,9 @@ CFIndex PlatformRunningTaskCount(void);
 
 // ---- Beep ------------------------------------------------------------------
 
-// The beep itself is the ui area's (counted and written to standard error,
-// platform/ui/Controls.h).
+// Headless: every beep is counted and written to standard error. The
+// toolkit declares it too (platform/ui/Controls.h), for the product's code
+// that beeps from its controls.
 void SysBeep(short duration);
 // Beeps since the last PlatformResetBeepCount (or since the process started).
 UInt32 PlatformBeepCount(void);
