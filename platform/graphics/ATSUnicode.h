@@ -42,8 +42,6 @@ typedef UInt32 ATSUFontID;
 typedef UInt32 ATSFontRef;
 typedef UInt32 FMFont;
 typedef Fixed ATSUTextMeasurement;
-// 2.30 fixed: 0x40000000 is 1.
-typedef SInt32 Fract;
 typedef UInt32 ATSUAttributeTag;
 typedef void* ATSUAttributeValuePtr;
 typedef const void* ConstATSUAttributeValuePtr;
