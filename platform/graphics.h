@@ -14,6 +14,7 @@
 #include "platform/graphics/CGPDFDocument.h"
 #include "platform/graphics/FixMath.h"
 #include "platform/graphics/ATSUnicode.h"
+#include "platform/graphics/CGFont.h"
 #include "platform/graphics/QuickDraw.h"
 #include "platform/system/Files.h"
 #include "platform/graphics/MacMemory.h"
