@@ -105,6 +105,9 @@ enum {
   errUnknownControl = -30584,
   errCouldntSetFocus = -30585,
   errNoRootControl = -30586,
+  // A view call that needs a compositing window was made in another (the
+  // original's status; HIViewAddSubview here embeds in any window).
+  errNeedsCompositedWindow = -30598,
   errRootAlreadyExists = -30587,
   errInvalidPartCode = -30588,
   errControlsAlreadyExist = -30589,
