@@ -86,3 +86,17 @@ void FinishingDialogHelp(const _FinishingContext* context, CFStringRef page);
 // Ends the modal loop of the context's window; `confirmed` clears
 // `cancelled` ('ok  '), otherwise it is left as it is ('not!').
 void FinishingDialogEnd(_FinishingContext* context, bool confirmed);
+
+// Fits OK and Cancel to their titles: OK gets its best rectangle keeping
+// its right edge (SetControlBestRect flags 14), Cancel moves left by what
+// OK grew and gets its best rectangle the same way. NULL buttons are
+// skipped.
+void FitFinishingButtons(ControlRef okButton, ControlRef cancelButton);
+
+// The control of the window with that signature and number, or NULL.
+ControlRef FinishingControl(WindowRef window, OSType signature, SInt32 id);
+
+// The command a command-process event carries, or 0.
+UInt32 FinishingEventCommand(EventRef event);
+// The control a control event names, or NULL.
+ControlRef FinishingEventControl(EventRef event);
