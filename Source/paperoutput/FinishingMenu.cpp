@@ -31,9 +31,6 @@ const CFStringRef kFoldFeatures[] = {CFSTR("BiFoldMultiple"),     CFSTR("BiFoldS
 const CFStringRef kZFoldFeatures[] = {CFSTR("ZFoldHalfLeft"), CFSTR("ZFoldHalfRight"), nullptr};
 const CFStringRef kBookletMakerFeatures[] = {CFSTR("WBL"), nullptr};
 const CFStringRef kCustomFeatures[] = {CFSTR("Custom"), nullptr};
-// The coil punch unit. The item passes of the panel's handler enable it
-// only for papers the punch takes.
-const CFStringRef kCoilPunchFeatures[] = {CFSTR("GBCAdvancedPunchKey"), nullptr};
 const CFStringRef kSlipSheetsFeatures[] = {CFSTR("SlipSheets"), nullptr};
 const CFStringRef kOffsetFeatures[] = {CFSTR("Offset"), nullptr};
 const CFStringRef kBookletCreationFeatures[] = {CFSTR("BiFoldMultiple"), CFSTR("BiFoldStapleMultiple"), nullptr};
@@ -58,7 +55,6 @@ const FinishingMenuRow FinishingMenuRows[] = {
     {kFinishingMultipleCommand, CFSTR("Multiple Finishing..."), Gate::twoKinds, nullptr},
     {kFinishingBookletMakerCommand, CFSTR("WobraBind"), Gate::anyOf, kBookletMakerFeatures},
     {kFinishingCustomCommand, CFSTR("Custom..."), Gate::anyOf, kCustomFeatures},
-    {kFinishingCoilPunchCommand, CFSTR("Coil Punch..."), Gate::anyOf, kCoilPunchFeatures},
     {0, CFSTR("-"), Gate::separator, nullptr},
     {kFinishingSlipSheetsCommand, CFSTR("Slip Sheets"), Gate::anyOf, kSlipSheetsFeatures},
     {kFinishingOffsetCommand, CFSTR("Offset/Subset..."), Gate::anyOf, kOffsetFeatures},
