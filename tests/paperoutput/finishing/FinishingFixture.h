@@ -34,6 +34,11 @@ class FinishingTest : public potest::PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     openPanel();
+    // The help book, as the shell's Initialize registers it.
+    CFURLRef url = CFBundleCopyBundleURL(potest::productBundle());
+    FSRef ref{};
+    if (url && CFURLGetFSRef(url, &ref)) AHRegisterHelpBook(&ref);
+    if (url) CFRelease(url);
   }
   // The sample printer with the given installed features in place of the
   // product's table (rows without an option: always installed).
