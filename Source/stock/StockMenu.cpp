@@ -2,7 +2,6 @@
 // stock or size button.
 #include "stock/StockMenu.h"
 
-#include <cstdio>
 
 #include "shell/SystemFacts.h"
 #include "stock/StockIcon.h"

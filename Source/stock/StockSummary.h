@@ -22,6 +22,10 @@ constexpr SInt32 kStockSourcePostPrintInserter = 10;
 // in order: the named-paper name (and nothing more when the stock is
 // name-only), the size (set, and not the job's stock), the colour and the
 // type (set, or the job's stock), the weight (set, or the job's stock).
+// The type of an ordered (6) or pre-cut tab (4) stock carries its modulus,
+// "Sets (5)"; so does the printer's tab stock (24, 33) with a modulus above
+// 0, named by the PPD's text of its "MediaType" choice, or by the choice
+// keyword when the PPD offers no such choice.
 CFStringRef GenerateStockSummary(CFBundleRef bundle, JobContext context, Stock* stock, CFStringRef separator);
 
 // Shows the summary lines joined by "\n" in the read-only text view; an

@@ -98,8 +98,8 @@ class PanelTest : public ::testing::Test {
     OSType creator = 0;
     CFStringRef kind = nullptr, title = nullptr;
     UInt32 maxH = 0, maxV = 0;
+    // The title stays the context's (the host copies it).
     ASSERT_EQ(PaperOutputPrologue(&made, &creator, &kind, &title, &maxH, &maxV), noErr);
-    if (title) CFRelease(title);
     context_ = reinterpret_cast<_PaperOutputContext*>(made);
     PMPDEFlags flags = kPMPDENoFlags;
     ASSERT_EQ(PaperOutputInitialize(made, &flags, nullptr, pane_, session_), noErr);

@@ -7,6 +7,7 @@
 #include "paperoutput/PanelFixture.h"
 #include "paperoutput/PaperOutputPictures.h"
 #include "platform/graphics/GraphicsImpl.h"
+#include "platform/ui/ViewDrawing.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST_F(PanelTest, JobTypePictureFollowsThePopup) {
 
 // The pane's pixels differ from the window's background.
 bool drawsIn(WindowRef window, ControlRef pane) {
-  graphics::SurfacePtr picture = graphics::renderWindow(window);
+  graphics::SurfacePtr picture = ui::renderWindow(window);
   Rect r;
   GetControlBounds(pane, &r);
   const uint32_t background = graphics::pixelAt(picture.get(), 2, 2);
