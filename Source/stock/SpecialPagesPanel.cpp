@@ -5,11 +5,13 @@
 #include "stock/SpecialPagesPanel.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "shell/ImageImportManager.h"
 #include "shell/LocalizedText.h"
 #include "shell/TicketAccess.h"
 #include "shell/ViewLayout.h"
+#include "stock/DialogSupport.h"
 
 _SpecialPagesContext* _specialPagesContext = NULL;
 
@@ -83,12 +85,6 @@ OSStatus writeCover(PMTicketRef ticket, CFStringRef key, const Cover* cover) {
   return status;
 }
 
-ControlRef panelControl(WindowRef window, SInt32 id) {
-  const ControlID controlID = {kSpecialPagesSignature, id};
-  ControlRef control = NULL;
-  if (!window || GetControlByID(window, &controlID, &control) != noErr) return NULL;
-  return control;
-}
 
 // Sets a localized help tag on the control.
 void setHelpTag(CFBundleRef bundle, ControlRef control, CFStringRef key) {
@@ -189,17 +185,18 @@ void setUpListView(_SpecialPagesContext* context) {
 }
 
 // Finds and sets up the controls (InitializeSpecialPages).
-void InitializeSpecialPages(_SpecialPagesContext* context, WindowRef window) {
-  context->listView = panelControl(window, kSpecialPagesListID);
+void InitializeSpecialPages(_SpecialPagesContext* context) {
+  ControlRef pane = context->userPane;
+  context->listView = FindControlInView(pane, kSpecialPagesListID);
   setUpListView(context);
   for (const LabelSetUp& l : kLabels) {
-    ControlRef label = panelControl(window, l.id);
+    ControlRef label = FindControlInView(pane, l.id);
     context->*l.slot = label;
     SetLocalizedStaticText(context->bundle, l.key, label);
     if (label) SetControlBestRect(label, 0, NULL, NULL);
   }
   for (const ButtonSetUp& b : kButtons) {
-    ControlRef button = panelControl(window, b.id);
+    ControlRef button = FindControlInView(pane, b.id);
     context->*b.slot = button;
     setButtonIcon(button, b.icon);
     if (b.helpTag) setHelpTag(context->bundle, button, b.helpTag);
@@ -336,7 +333,7 @@ OSStatus SpecialPagesOpen(PMPDEContext context) {
   } else if ((status = CreateWindowFromNib(nib, kSpecialPagesWindowName, &window)) != noErr) {
     fprintf(stderr, "!! Failed to create window from nib.\n");
   } else {
-    ControlRef userPane = panelControl(window, kSpecialPagesUserPaneID);
+    ControlRef userPane = FindDialogControl(window, kSpecialPagesUserPaneID);
     if (!userPane) {
       status = errUnknownControl;
       fprintf(stderr, "!! Failed to get user pane control reference.\n");
@@ -351,7 +348,7 @@ OSStatus SpecialPagesOpen(PMPDEContext context) {
       EmbedAndShowControl(userPane, panel->shellPane);
       panel->userPane = userPane;
       panel->opened = true;
-      InitializeSpecialPages(panel, GetControlOwner(userPane));
+      InitializeSpecialPages(panel);
     }
   }
   if (window) DisposeWindow(window);

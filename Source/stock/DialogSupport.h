@@ -1,0 +1,42 @@
+// Small helpers the special pages' panel and dialogs share: finding their
+// controls, enabling them, reading the command or control of an event.
+//
+// Main thread only; no process-wide state.
+#pragma once
+
+#include <vector>
+
+#include "platform/ui.h"
+
+// The control of ID {'VPDE', id} in the window, or NULL.
+ControlRef FindDialogControl(WindowRef window, SInt32 id);
+// The control of ID {'VPDE', id} among the view's subviews, or NULL.
+ControlRef FindControlInView(ControlRef view, SInt32 id);
+// Enables or disables the control; nothing for NULL.
+void SetControlEnabled(ControlRef control, bool enabled);
+// The menu of a popup button, or NULL.
+MenuRef PopupMenuOf(ControlRef popup);
+// The command of a command-process event; false for another event.
+bool CommandOfEvent(EventRef event, HICommandExtended* command);
+// The control a control event is about, or NULL.
+ControlRef ControlOfEvent(EventRef event);
+
+class SpecialPage;
+class SpecialPageList;
+
+// Limits a pages field to the characters of a page list ("0123456789, -"),
+// without a length limit; it then reports 'ICso' and 'ICno'.
+void LimitPagesField(ControlRef field);
+// The field's text (caller releases); an empty string when it cannot be read.
+CFStringRef CopyPagesText(ControlRef field);
+// The end of a confirmed inserts or exceptions dialog: saves the panel's
+// undo state, replaces the edited page by the new pages (DialogMode 1) or
+// adds them (0), deletes the new pages (the list keeps clones) and rebuilds
+// the panel's list. newPages holds SpecialPage pointers (no callbacks) and
+// is released.
+void CommitSpecialPages(SpecialPageList* list, SInt16 dialogMode, const SpecialPage* edited, CFMutableArrayRef newPages);
+// Deletes the pages of the array and releases it.
+void ReleaseSpecialPages(CFMutableArrayRef pages);
+
+// The selected items of a list view, in display order.
+std::vector<DataBrowserItemID> SelectedListItems(ControlRef list);
