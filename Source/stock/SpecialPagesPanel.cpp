@@ -288,7 +288,10 @@ OSStatus SpecialPagesSyncTicket(_SpecialPagesContext* panel, PMTicketRef ticket,
   readList<ExceptionPage>(ticket, kExceptionListKey, panel->exceptions);
   deleteAndNull(panel->jobStock);
   CFDictionaryRef jobStock = NULL;
+  // The look-up's status is the answer; a job without a stock of its own
+  // is no failure.
   status = PMTicketGetCFDictionary(ticket, kPMTopLevel, kPMTopLevel, kJobLevelStockKey, &jobStock);
+  if (status == kPMKeyNotFound) status = noErr;
   if (status == noErr && jobStock) panel->jobStock = new Stock(jobStock);
   SyncCovers(ticket, 1, &panel->frontCover, &panel->backCover);
   UpdateSpecialPagesSummary(panel->listView, panel->frontCover, panel->inserts, panel->exceptions, panel->backCover);
@@ -344,8 +347,10 @@ OSStatus SpecialPagesOpen(PMPDEContext context) {
       const SInt16 width = userBounds.right - userBounds.left, height = userBounds.bottom - userBounds.top;
       const SInt16 left = paneBounds.left + (paneBounds.right - paneBounds.left) / 2 - width / 2;
       const SInt16 top = paneBounds.top + (paneBounds.bottom - paneBounds.top) / 2 - height / 2;
-      MoveControl(userPane, left, top);
+      // Placed after embedding, in window coordinates, so that compositing
+      // and non-compositing windows agree.
       EmbedAndShowControl(userPane, panel->shellPane);
+      MoveControl(userPane, left, top);
       panel->userPane = userPane;
       panel->opened = true;
       InitializeSpecialPages(panel);
