@@ -220,13 +220,11 @@ void InitializeExceptions(_ExceptionsDialogContext* c) {
   if (c->plexPopup) PopulatePopupButtonFromMap(b, c->plexPopup, PlexMap, 4, 0);
   for (ControlRef view : {c->stockSummary, c->jobSummary, c->shiftSummary})
     if (view) SetupTextViewControl(view, 9);
-  if (c->icon) {
-    // The dialog's icon: the picture of the panel's add-exceptions button.
-    static const char16_t kIconName[] = u"ButtonGraphic_AddExceptions.icns";
-    SetControlProperty(c->icon, kImageImportPropertyCreator, kImageImportFileNameTag, sizeof kIconName - sizeof(char16_t),
-                       kIconName);
-    InitializeIcon(c->icon);
-  }
+  // The dialog's icon: the picture of the panel's add-exceptions button,
+  // scaled to the image view.
+  if (c->icon)
+    if (CGImageRef image = ImageImportManager::imageForFilename(CFSTR("ButtonGraphic_AddExceptions.icns")))
+      HIImageViewSetImage(c->icon, image);
   c->stockMenu = SpecialPageStockMenu{b, &c->working->stock(), c->dialogMode, 4, c->stockButton, c->stockSummary,
                                       c->stockIcon};
   SetUpSpecialPageStockMenu(&c->stockMenu);
