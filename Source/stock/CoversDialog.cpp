@@ -254,6 +254,24 @@ OSStatus handBack(PMTicketRef ticket, CFStringRef key, Cover*& working, Cover** 
   return status;
 }
 
+PMTicketRef settingsTicket();
+
+// After OK: the working covers go to the caller and into the ticket; the
+// status of the last ticket call that failed.
+OSStatus handBackCovers(_CoversEventHandlerData* d, Cover** front, Cover** back) {
+  PMTicketRef ticket = settingsTicket();
+  const bool hadFront = d->front != NULL;
+  OSStatus status = handBack(ticket, kFrontCoverKey, d->front, front);
+  if (d->back) {
+    OSStatus s = handBack(ticket, kBackCoverKey, d->back, back);
+    if (s != noErr) status = s;
+    if (!hadFront && ticket) PMTicketReleaseItem(ticket, kFrontCoverKey);
+  } else {
+    handBack(ticket, kBackCoverKey, d->back, back);
+  }
+  return status;
+}
+
 PMTicketRef settingsTicket() {
   PMTicketRef ticket = NULL;
   if (PMPrintSession session = GetCurrentPrintSession())
@@ -404,45 +422,22 @@ OSStatus RunModalCoversDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* jobS
                               short* result, _PaperOutputContext*) {
   if (!bundle || !front || !back) return paramErr;
   if (dialogMode == 1 && !*front && !*back) return paramErr;
-  IBNibRef nib = NULL;
-  OSStatus status = CreateNibReferenceWithCFBundle(bundle, kCoversNib, &nib);
-  if (status != noErr) return status;
   _CoversEventHandlerData d{};
-  status = CreateWindowFromNib(nib, kCoversWindow, &d.window);
-  if (status != noErr) {
-    DisposeNibReference(nib);
-    return status;
-  }
   d.bundle = bundle;
   d.dialogMode = dialogMode;
   d.jobStock = jobStock;
   d.ticket = _specialPagesContext ? _specialPagesContext->ticket : NULL;
   d.front = *front ? (*front)->clone() : NULL;
   d.back = *back ? (*back)->clone() : NULL;
-  d.result = 2;
-  InitializeCovers(&d);
-  ShowWindow(d.window);
-  status = RunAppModalLoopForWindow(d.window);
-  if (result) *result = d.result;
-
-  if (d.result == 1) {
-    PMTicketRef ticket = settingsTicket();
-    const bool hadFront = d.front != NULL;
-    OSStatus s = handBack(ticket, kFrontCoverKey, d.front, front);
-    if (s != noErr) status = s;
-    if (d.back) {
-      s = handBack(ticket, kBackCoverKey, d.back, back);
-      if (s != noErr) status = s;
-      if (!hadFront && ticket) PMTicketReleaseItem(ticket, kFrontCoverKey);
-    } else {
-      handBack(ticket, kBackCoverKey, d.back, back);
-    }
-  }
+  OSStatus status = RunSpecialPagesDialog(
+      bundle, kCoversNib, kCoversWindow, &d, InitializeCovers,
+      [&](_CoversEventHandlerData* c) {
+        if (result) *result = c->result;
+        return c->result == 1 ? handBackCovers(c, front, back) : OSStatus(noErr);
+      },
+      FinalizeCovers);
+  // What was not handed back (Cancel, or a window that could not be made).
   delete d.front;
   delete d.back;
-  d.front = d.back = NULL;
-  FinalizeCovers(&d);
-  DisposeWindow(d.window);
-  DisposeNibReference(nib);
   return status;
 }

@@ -40,3 +40,33 @@ void ReleaseSpecialPages(CFMutableArrayRef pages);
 
 // The selected items of a list view, in display order.
 std::vector<DataBrowserItemID> SelectedListItems(ControlRef list);
+
+// The frame of the special pages' dialogs: opens the nib's window into
+// context->window (the context already holds the caller's arguments), sets
+// the result to 2 (Cancel), calls initialize, shows the window and runs it
+// app-modally, then calls end (which sees the result), finalize, and
+// disposes of the window and the nib. The status of opening the nib or the
+// window (nothing else runs then), else of the modal loop; end may replace
+// it with a failure of its own.
+template <typename Context, typename End>
+OSStatus RunSpecialPagesDialog(CFBundleRef bundle, CFStringRef nibName, CFStringRef windowName, Context* context,
+                               void (*initialize)(Context*), End end, void (*finalize)(Context*)) {
+  IBNibRef nib = NULL;
+  OSStatus status = CreateNibReferenceWithCFBundle(bundle, nibName, &nib);
+  if (status != noErr) return status;
+  status = CreateWindowFromNib(nib, windowName, &context->window);
+  if (status != noErr) {
+    DisposeNibReference(nib);
+    return status;
+  }
+  context->result = 2;
+  initialize(context);
+  ShowWindow(context->window);
+  status = RunAppModalLoopForWindow(context->window);
+  const OSStatus endStatus = end(context);
+  if (endStatus != noErr) status = endStatus;
+  finalize(context);
+  DisposeWindow(context->window);
+  DisposeNibReference(nib);
+  return status;
+}

@@ -311,15 +311,7 @@ OSStatus ExceptionsDrawEventHandler(EventHandlerCallRef, EventRef event, void* u
 OSStatus RunModalExceptionsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* jobStock, PMTicketRef ticket,
                                   ExceptionPageList* list, ExceptionPage* edited, short* result) {
   if (!bundle || !list || !result || (dialogMode == 1 && !edited)) return paramErr;
-  IBNibRef nib = NULL;
-  OSStatus status = CreateNibReferenceWithCFBundle(bundle, kExceptionsNib, &nib);
-  if (status != noErr) return status;
   _ExceptionsDialogContext c{};
-  status = CreateWindowFromNib(nib, kExceptionsWindow, &c.window);
-  if (status != noErr) {
-    DisposeNibReference(nib);
-    return status;
-  }
   c.bundle = bundle;
   c.dialogMode = dialogMode;
   c.jobStock = jobStock;
@@ -327,13 +319,13 @@ OSStatus RunModalExceptionsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* 
   c.list = list;
   c.edited = edited;
   c.working = dialogMode == 1 ? edited->clone() : new ExceptionPage;
-  c.result = 2;
-  InitializeExceptions(&c);
-  ShowWindow(c.window);
-  status = RunAppModalLoopForWindow(c.window);
-  *result = c.result;
-  FinalizeExceptions(&c);
-  DisposeWindow(c.window);
-  DisposeNibReference(nib);
+  OSStatus status = RunSpecialPagesDialog(
+      bundle, kExceptionsNib, kExceptionsWindow, &c, InitializeExceptions,
+      [result](_ExceptionsDialogContext* d) {
+        *result = d->result;
+        return OSStatus(noErr);
+      },
+      FinalizeExceptions);
+  delete c.working;  // left when the window could not be made
   return status;
 }

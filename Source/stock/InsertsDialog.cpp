@@ -254,28 +254,20 @@ OSStatus InsertsDrawEventHandler(EventHandlerCallRef, EventRef event, void* user
 OSStatus RunModalInsertsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* jobStock, InsertList* list,
                                Insert* edited, short* result) {
   if (!bundle || !list || !result || (dialogMode == 1 && !edited)) return paramErr;
-  IBNibRef nib = NULL;
-  OSStatus status = CreateNibReferenceWithCFBundle(bundle, kInsertsNib, &nib);
-  if (status != noErr) return status;
   _InsertsDialogContext c{};
-  status = CreateWindowFromNib(nib, kInsertsWindow, &c.window);
-  if (status != noErr) {
-    DisposeNibReference(nib);
-    return status;
-  }
   c.bundle = bundle;
   c.dialogMode = dialogMode;
   c.jobStock = jobStock;
   c.list = list;
   c.edited = edited;
   c.working = dialogMode == 1 ? edited->clone() : new Insert;
-  c.result = 2;
-  InitializeInserts(&c);
-  ShowWindow(c.window);
-  status = RunAppModalLoopForWindow(c.window);
-  *result = c.result;
-  FinalizeInserts(&c);
-  DisposeWindow(c.window);
-  DisposeNibReference(nib);
+  OSStatus status = RunSpecialPagesDialog(
+      bundle, kInsertsNib, kInsertsWindow, &c, InitializeInserts,
+      [result](_InsertsDialogContext* d) {
+        *result = d->result;
+        return OSStatus(noErr);
+      },
+      FinalizeInserts);
+  delete c.working;  // left when the window could not be made
   return status;
 }

@@ -11,9 +11,12 @@
 #include "platform/print.h"
 #include "platform/robot.h"
 #include "shell/TicketAccess.h"
+#include "support/NumberDictionary.h"
 #include "support/ProductFixture.h"
 
 namespace {
+
+using testsupport::numberDictionary;
 
 using producttest::take;
 using shelltest::Owned;
@@ -40,15 +43,6 @@ SInt32 numberAt(CFDictionaryRef dict, const char* key) {
   return v;
 }
 
-CFMutableDictionaryRef dictionary(std::vector<std::pair<const char*, SInt32>> numbers) {
-  CFMutableDictionaryRef d =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  for (auto& [key, value] : numbers) {
-    Owned<CFStringRef> k(shelltest::str(key));
-    WriteTicketValue(d, k.get(), value);
-  }
-  return d;
-}
 
 // ---- Units -------------------------------------------------------------------
 
@@ -136,7 +130,7 @@ TEST(ImageShiftDictionary, RoundTripsInBothUnits) {
 }
 
 TEST(ImageShiftDictionary, WithoutFullPrecisionTheOffsetsAreInTheRecordsUnits) {
-  Owned<CFMutableDictionaryRef> d(dictionary({{"Option", 1}, {"X1", 50}}));
+  Owned<CFMutableDictionaryRef> d(numberDictionary({{"Option", 1}, {"X1", 50}}));
   _IS_Options o{};
   ImageShiftSetOptionsFromTicket(&o, d);
   EXPECT_TRUE(o.valid);
@@ -159,7 +153,7 @@ TEST(ImageShiftDictionary, AMissingDictionaryReadsAsTheDefaults) {
   EXPECT_TRUE(o.inches);
   EXPECT_EQ(std::vector<SInt32>({o.X1, o.Y1, o.X2, o.Y2}), std::vector<SInt32>({0, 0, 0, 0}));
   // A key that is not a number counts as missing.
-  Owned<CFMutableDictionaryRef> d(dictionary({{"Inches", 0}}));
+  Owned<CFMutableDictionaryRef> d(numberDictionary({{"Inches", 0}}));
   CFDictionarySetValue(d.get(), CFSTR("Option"), CFSTR("1"));
   ImageShiftSetOptionsFromTicket(&o, d);
   EXPECT_EQ(o.option, kUnset);
@@ -460,7 +454,7 @@ TEST_F(ImageShiftDialogTest, SyncWritesOnlyARecordWithAnOptionAndReadsTheJobsPap
   PMTicketGetClientID(ticket_, kImageShiftJobKey, &client);
   EXPECT_EQ(shelltest::utf8(client), "V");
 
-  Owned<CFMutableDictionaryRef> stock(dictionary({{"Size", 27}}));
+  Owned<CFMutableDictionaryRef> stock(numberDictionary({{"Size", 27}}));
   PMTicketSetCFDictionary(ticket_, CFSTR("test"), CFSTR("com.orvel.print.JobLevelStock"), stock, false);
   PMTicketSetSInt32(ticket_, CFSTR("test"), CFSTR("com.orvel.print.FinishingDuplex"), 3, false);
   _IS_Options read{};

@@ -11,24 +11,17 @@
 #include "platform/print.h"
 #include "platform/robot.h"
 #include "shell/TicketAccess.h"
+#include "support/NumberDictionary.h"
 #include "stock/SpecialPagesPanel.h"
 #include "support/ProductFixture.h"
 
 namespace sptest {
 
 using shelltest::Owned;
+using testsupport::numberDictionary;
 
 #define kSamplePPD ORVEL_SHARED_FIXTURES "/../../host/samples/Orvel-Sample.ppd"
 
-inline CFMutableDictionaryRef numbers(std::vector<std::pair<const char*, SInt32>> values) {
-  CFMutableDictionaryRef d =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  for (auto& [key, value] : values) {
-    Owned<CFStringRef> k(shelltest::str(key));
-    WriteTicketValue(d, k.get(), value);
-  }
-  return d;
-}
 
 class SpecialPagesTest : public producttest::ProductTest {
  protected:

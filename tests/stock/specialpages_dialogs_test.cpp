@@ -119,7 +119,7 @@ TEST_F(DialogTest, SameCoversFollowTheFrontAndDisableTheBack) {
 }
 
 TEST_F(DialogTest, BackCoverOnlyRemovesTheFrontCoverKeyAtOnce) {
-  Owned<CFMutableDictionaryRef> front(numbers({{"SidesImaged", 2}}));
+  Owned<CFMutableDictionaryRef> front(numberDictionary({{"SidesImaged", 2}}));
   setDictionary(kFrontCoverKey, front.get());
   ASSERT_EQ(sync(1), noErr);
   ASSERT_NE(panel()->frontCover, nullptr);
@@ -135,8 +135,8 @@ TEST_F(DialogTest, BackCoverOnlyRemovesTheFrontCoverKeyAtOnce) {
 }
 
 TEST_F(DialogTest, DefaultsThenCancelKeepsTheCovers) {
-  Owned<CFMutableDictionaryRef> front(numbers({{"SidesImaged", 2}}));
-  Owned<CFMutableDictionaryRef> back(numbers({{"SidesImaged", 3}}));
+  Owned<CFMutableDictionaryRef> front(numberDictionary({{"SidesImaged", 2}}));
+  Owned<CFMutableDictionaryRef> back(numberDictionary({{"SidesImaged", 3}}));
   setDictionary(kFrontCoverKey, front.get());
   setDictionary(kBackCoverKey, back.get());
   ASSERT_EQ(sync(1), noErr);

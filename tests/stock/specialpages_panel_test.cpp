@@ -14,10 +14,10 @@ class SpecialPagesPanelTest : public SpecialPagesTest {
   // A ticket with an exception 5-7, inserts after page 5 and page 4 and a
   // front cover.
   void fillTicket() {
-    Owned<CFMutableDictionaryRef> exception(numbers({{"StartPage", 5}, {"EndPage", 7}, {"SidesImaged", 2}}));
-    Owned<CFMutableDictionaryRef> after5(numbers({{"StartPage", 5}, {"Quantity", 2}}));
-    Owned<CFMutableDictionaryRef> after4(numbers({{"StartPage", 4}, {"Quantity", 1}}));
-    Owned<CFMutableDictionaryRef> front(numbers({{"StartPage", 0}, {"SidesImaged", 4}}));
+    Owned<CFMutableDictionaryRef> exception(numberDictionary({{"StartPage", 5}, {"EndPage", 7}, {"SidesImaged", 2}}));
+    Owned<CFMutableDictionaryRef> after5(numberDictionary({{"StartPage", 5}, {"Quantity", 2}}));
+    Owned<CFMutableDictionaryRef> after4(numberDictionary({{"StartPage", 4}, {"Quantity", 1}}));
+    Owned<CFMutableDictionaryRef> front(numberDictionary({{"StartPage", 0}, {"SidesImaged", 4}}));
     setArray(kExceptionListKey, {exception.get()});
     setArray(kInsertListKey, {after5.get(), after4.get()});
     setDictionary(kFrontCoverKey, front.get());
@@ -26,7 +26,7 @@ class SpecialPagesPanelTest : public SpecialPagesTest {
 
 TEST_F(SpecialPagesPanelTest, WritingWithoutSpecialPagesRemovesTheirKeysAndKeepsThePadCount) {
   start(false);
-  Owned<CFMutableDictionaryRef> cover(numbers({{"SidesImaged", 1}}));
+  Owned<CFMutableDictionaryRef> cover(numberDictionary({{"SidesImaged", 1}}));
   for (CFStringRef key : {kFrontCoverKey, kBackCoverKey}) setDictionary(key, cover.get());
   setArray(kInsertListKey, {cover.get()});
   setArray(kExceptionListKey, {cover.get()});
@@ -47,7 +47,7 @@ TEST_F(SpecialPagesPanelTest, AnythingSpecialRemovesThePadCount) {
                         Case{"front cover", kFrontCoverKey, false}, Case{"back cover", kBackCoverKey, false}}) {
     for (CFStringRef key : {kFrontCoverKey, kBackCoverKey, kInsertListKey, kExceptionListKey})
       PMTicketReleaseItem(ticket_, key);
-    Owned<CFMutableDictionaryRef> page(numbers({{"StartPage", 2}, {"EndPage", 2}}));
+    Owned<CFMutableDictionaryRef> page(numberDictionary({{"StartPage", 2}, {"EndPage", 2}}));
     if (c.array)
       setArray(c.key, {page.get()});
     else
@@ -65,14 +65,14 @@ TEST_F(SpecialPagesPanelTest, AnythingSpecialRemovesThePadCount) {
 }
 
 TEST_F(SpecialPagesPanelTest, ReadingWithBookletLayoutClonesTheFrontCover) {
-  Owned<CFMutableDictionaryRef> back(numbers({{"SidesImaged", 3}}));
+  Owned<CFMutableDictionaryRef> back(numberDictionary({{"SidesImaged", 3}}));
   setDictionary(kBackCoverKey, back.get());
   PMTicketSetBoolean(ticket_, CFSTR("test"), kBookletLayoutKey, true, false);
   start(false);
   EXPECT_EQ(panel()->frontCover, nullptr);
   EXPECT_EQ(panel()->backCover, nullptr);  // the back cover is ignored
 
-  Owned<CFMutableDictionaryRef> front(numbers({{"SidesImaged", 4}}));
+  Owned<CFMutableDictionaryRef> front(numberDictionary({{"SidesImaged", 4}}));
   setDictionary(kFrontCoverKey, front.get());
   ASSERT_EQ(sync(1), noErr);
   ASSERT_NE(panel()->frontCover, nullptr);
@@ -89,7 +89,7 @@ TEST_F(SpecialPagesPanelTest, ReadingWithBookletLayoutClonesTheFrontCover) {
 TEST_F(SpecialPagesPanelTest, ReadsTheJobStock) {
   start(false);
   EXPECT_EQ(panel()->jobStock, nullptr);
-  Owned<CFMutableDictionaryRef> stock(numbers({{"Size", 27}, {"Weight", 90}}));
+  Owned<CFMutableDictionaryRef> stock(numberDictionary({{"Size", 27}, {"Weight", 90}}));
   setDictionary(kJobLevelStockKey, stock.get());
   ASSERT_EQ(sync(1), noErr);
   ASSERT_NE(panel()->jobStock, nullptr);
@@ -101,7 +101,7 @@ TEST_F(SpecialPagesPanelTest, AWriteAnswersItsFirstFailureAndStillWritesTheRest)
   start(false);
   // Another client locked the insert list: that write fails, the others
   // still happen, and the failure is the answer.
-  Owned<CFMutableDictionaryRef> locked(numbers({{"StartPage", 1}}));
+  Owned<CFMutableDictionaryRef> locked(numberDictionary({{"StartPage", 1}}));
   setArray(kInsertListKey, {});
   ASSERT_EQ(PMTicketSetItem(ticket_, CFSTR("other"), kInsertListKey, locked.get(), true), noErr);
   PMTicketReleaseItem(ticket_, kExceptionListKey);
@@ -174,8 +174,8 @@ TEST_F(SpecialPagesPanelTest, UndoAfterDeleteAllRestoresEverythingOnce) {
 }
 
 TEST_F(SpecialPagesPanelTest, DeleteAnsweredNoKeepsThePagesAndTheEarlierUndo) {
-  Owned<CFMutableDictionaryRef> a(numbers({{"StartPage", 5}, {"Quantity", 1}}));
-  Owned<CFMutableDictionaryRef> b(numbers({{"StartPage", 5}, {"Quantity", 2}}));
+  Owned<CFMutableDictionaryRef> a(numberDictionary({{"StartPage", 5}, {"Quantity", 1}}));
+  Owned<CFMutableDictionaryRef> b(numberDictionary({{"StartPage", 5}, {"Quantity", 2}}));
   setArray(kInsertListKey, {a.get(), b.get()});
   start();
   robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);

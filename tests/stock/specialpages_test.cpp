@@ -10,9 +10,12 @@
 
 #include "shell/TempFolders.h"
 #include "shell/TicketAccess.h"
+#include "support/NumberDictionary.h"
 #include "stock/SpecialPages.h"
 
 namespace {
+
+using testsupport::numberDictionary;
 
 using shelltest::Owned;
 
@@ -52,19 +55,10 @@ std::vector<Range> rangesOf(const ExceptionPageList& list) {
   return out;
 }
 
-CFMutableDictionaryRef dictionary(std::vector<std::pair<const char*, SInt32>> numbers) {
-  CFMutableDictionaryRef d =
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  for (auto& [key, value] : numbers) {
-    Owned<CFStringRef> k(shelltest::str(key));
-    WriteTicketValue(d, k.get(), value);
-  }
-  return d;
-}
 
 // A page read from a dictionary without "EndPage".
 ExceptionPage* pageWithoutEnd(SInt32 start, SInt32 tag) {
-  Owned<CFMutableDictionaryRef> d(dictionary({{"StartPage", start}, {"LightenDarken", tag}}));
+  Owned<CFMutableDictionaryRef> d(numberDictionary({{"StartPage", start}, {"LightenDarken", tag}}));
   return new ExceptionPage(d.get());
 }
 
@@ -236,8 +230,8 @@ bool has(CFDictionaryRef d, const char* key) {
 
 TEST(SpecialPageDictionary, ExceptionPageRoundTripKeepsWhatNoDialogSets) {
   Owned<CFMutableDictionaryRef> d(
-      dictionary({{"StartPage", 4}, {"EndPage", 9}, {"SidesImaged", 2}, {"HalftoneScreen", 7}, {"LightenDarken", -3}}));
-  Owned<CFMutableDictionaryRef> shift(dictionary({{"Option", 3}, {"Inches", 0}, {"X1", 1230}}));
+      numberDictionary({{"StartPage", 4}, {"EndPage", 9}, {"SidesImaged", 2}, {"HalftoneScreen", 7}, {"LightenDarken", -3}}));
+  Owned<CFMutableDictionaryRef> shift(numberDictionary({{"Option", 3}, {"Inches", 0}, {"X1", 1230}}));
   CFDictionarySetValue(shift.get(), CFSTR("FullPrecision"), kCFBooleanTrue);
   CFDictionarySetValue(d.get(), CFSTR("com.orvel.print.ImageShiftOptionsPage"), shift.get());
   ExceptionPage p(d.get());
@@ -273,13 +267,13 @@ TEST(SpecialPageDictionary, ADefaultExceptionPageWritesOnlyWhatIsSet) {
 }
 
 TEST(SpecialPageDictionary, CoversAndInsertsReadTheirDefaults) {
-  Owned<CFMutableDictionaryRef> empty(dictionary({{"StartPage", 3}}));
+  Owned<CFMutableDictionaryRef> empty(numberDictionary({{"StartPage", 3}}));
   Cover cover(empty.get());
   EXPECT_EQ(cover.sidesImaged(), 1);
   EXPECT_EQ(cover.startPage(), 3);
   Insert ins(empty.get());
   EXPECT_EQ(ins.quantity(), 1);
-  Owned<CFMutableDictionaryRef> notNumbers(dictionary({}));
+  Owned<CFMutableDictionaryRef> notNumbers(numberDictionary({}));
   CFDictionarySetValue(notNumbers.get(), CFSTR("StartPage"), CFSTR("3"));
   CFDictionarySetValue(notNumbers.get(), CFSTR("Stock"), CFSTR("no dictionary"));
   Cover odd(notNumbers.get());
