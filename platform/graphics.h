@@ -2,6 +2,7 @@
 // sources, icons, graphics importers and the port-based drawing calls.
 #pragma once
 
+#include "platform/graphics/GraphicsTypes.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/CGAffineTransform.h"
 #include "platform/graphics/CGImage.h"

@@ -5,7 +5,7 @@
 // Process-wide state (each listed in the file that owns it): the configured
 // system version (system/Gestalt.cpp), the system-facts provider
 // (system/DynamicStore.cpp), the task registry and task IDs
-// (system/Tasks.cpp), the beep-count baseline (system/Beep.cpp).
+// (system/Tasks.cpp), the beep count and its baseline (system/Beep.cpp).
 #pragma once
 
 #include "platform/cf/CFBase.h"
@@ -238,8 +238,9 @@ CFIndex PlatformRunningTaskCount(void);
 
 // ---- Beep ------------------------------------------------------------------
 
-// The beep itself is the ui area's (counted and written to standard error,
-// platform/ui/Controls.h).
+// Headless: every beep is counted and written to standard error. The
+// toolkit declares it too (platform/ui/Controls.h), for the product's code
+// that beeps from its controls.
 void SysBeep(short duration);
 // Beeps since the last PlatformResetBeepCount (or since the process started).
 UInt32 PlatformBeepCount(void);

@@ -12,7 +12,7 @@
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFURL.h"
 #include "platform/graphics/CGGeometry.h"
-#include "platform/ui/HIToolboxTypes.h"
+#include "platform/graphics/GraphicsTypes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -83,21 +83,21 @@ cairo_surface_t* contextSurface(CGContextRef c);
 // The unpremultiplied pixel of a context's surface at (x, y), y from the top.
 uint32_t contextPixel(CGContextRef c, int x, int y);
 
-// Ports. A window's port is made on first use and covers the window's
-// content; its pixels start white.
+// Ports. The ports belong to the area above that makes them (the toolkit:
+// one per window). That owner installs the provider, which answers a live
+// port's size in pixels and false for a port that is not (or no longer)
+// live; until it is installed no port is live. A port's pixels are made on
+// first use, white, and follow its size.
+using PortExtentProc = bool (*)(CGrafPtr port, int* width, int* height);
+void setPortExtentProvider(PortExtentProc provider);
+// The port's pixels; NULL for a port that is not live.
 cairo_surface_t* portSurface(CGrafPtr port);
-CGrafPtr portForWindow(WindowRef window);
-// The toolkit calls this while a window is disposed, so that nothing of its
-// port outlives it (the current port is cleared when it was this one).
+// The owner calls this when a port goes (a window is disposed), so that
+// nothing of it outlives it (the current port is cleared when it was this
+// one).
 void forgetPort(CGrafPtr port);
 // The port's pixel at (h, v) in QuickDraw coordinates, unpremultiplied.
 uint32_t portPixel(CGrafPtr port, int h, int v);
-
-// The picture of a window (ControlDrawing.cpp): draws the whole window on
-// its port (graphics/ViewDrawing.h) and answers a copy of the port's
-// pixels, the size of the window's content. NULL for a window that is not
-// live.
-SurfacePtr renderWindow(WindowRef window);
 // Writes the surface as a PNG file; on failure answers false and sets
 // *error (the file is then not left half-written).
 bool writePNG(cairo_surface_t* surface, const std::string& path, std::string* error);

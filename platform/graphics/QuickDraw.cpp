@@ -1,15 +1,16 @@
 // The port-based drawing calls over the ports' cairo surfaces.
 //
 // Process-wide state kept here (main thread only, like the toolkit):
-//   gPorts        the drawing state of every window port used so far, keyed
-//                 by the port; an entry goes with forgetPort or when its
-//                 window is no longer in the toolkit's window list.
-//   gCurrentPort  the current port (SetPort), NULL at first.
+//   gPorts         the drawing state of every port used so far, keyed by the
+//                  port; an entry goes with forgetPort or when the ports'
+//                  owner no longer answers for the port.
+//   gCurrentPort   the current port (SetPort), NULL at first.
+//   gPortExtent    the ports' owner's answer to how large a port is
+//                  (setPortExtentProvider), NULL until the owner installs it.
 #include <algorithm>
 #include <map>
 
 #include "platform/graphics/GraphicsImpl.h"
-#include "platform/ui/MacWindows.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct PortState {
 
 std::map<CGrafPtr, PortState> gPorts;
 CGrafPtr gCurrentPort = nullptr;
+graphics::PortExtentProc gPortExtent = nullptr;
 
 short clampShort(long v) { return short(std::clamp<long>(v, -32768, 32767)); }
 
@@ -36,18 +38,17 @@ graphics::SurfacePtr whiteSurface(int width, int height) {
   return s;
 }
 
-// The state of a live window port, its surface sized to the window's
-// content (kept pixels at the top left when the window was resized).
+// The state of a live port, its surface sized as its owner says (kept
+// pixels at the top left when the port was resized).
 PortState* portState(CGrafPtr port) {
   if (!port) return nullptr;
-  WindowRef window = GetWindowFromPort(port);
-  if (!window) {
+  int width = 0, height = 0;
+  if (!gPortExtent || !gPortExtent(port, &width, &height)) {
     graphics::forgetPort(port);
     return nullptr;
   }
-  Rect content{};
-  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr) return nullptr;
-  const int width = std::max(0, content.right - content.left), height = std::max(0, content.bottom - content.top);
+  width = std::max(0, width);
+  height = std::max(0, height);
   PortState& state = gPorts[port];
   cairo_surface_t* s = state.surface.get();
   if (!s || cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height) {
@@ -99,10 +100,7 @@ cairo_surface_t* portSurface(CGrafPtr port) {
   return state ? state->surface.get() : nullptr;
 }
 
-CGrafPtr portForWindow(WindowRef window) {
-  CGrafPtr port = GetWindowPort(window);
-  return portState(port) ? port : nullptr;
-}
+void setPortExtentProvider(PortExtentProc provider) { gPortExtent = provider; }
 
 void forgetPort(CGrafPtr port) {
   gPorts.erase(port);
@@ -194,7 +192,6 @@ void GetPort(GrafPtr* port) {
 
 void SetPort(GrafPtr port) { gCurrentPort = port; }
 
-void SetPortWindowPort(WindowRef window) { SetPort(GetWindowPort(window)); }
 
 CGrafPtr GetQDGlobalsThePort(void) { return gCurrentPort; }
 

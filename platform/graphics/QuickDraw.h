@@ -3,14 +3,15 @@
 // at the top left of the port and v growing downwards; a rectangle covers
 // the pixels from (left, top) up to but not including (right, bottom).
 //
-// The ports are the windows' ports (GetWindowPort, MacWindows.h). Each port
-// keeps its foreground colour (black at first), background colour (white),
-// pen size (1 x 1) and its pixels, which cover the window's content.
+// The ports are made by the area above that owns them (the toolkit gives
+// each window one, which covers the window's content); it tells this area
+// how large each live port is. Each port keeps its foreground colour (black
+// at first), background colour (white), pen size (1 x 1) and its pixels.
 // Drawing with no current port does nothing.
 #pragma once
 
 #include "platform/graphics/CGContext.h"
-#include "platform/ui/HIToolboxTypes.h"
+#include "platform/graphics/GraphicsTypes.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -39,7 +40,6 @@ void SetPt(Point* pt, short h, short v);
 // The current port.
 void GetPort(GrafPtr* port);
 void SetPort(GrafPtr port);
-void SetPortWindowPort(WindowRef window);
 // Answers the current port, or NULL when there is none.
 CGrafPtr GetQDGlobalsThePort(void);
 // The port's own rectangle: (0, 0) at the top left, its size.

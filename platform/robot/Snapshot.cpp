@@ -1,9 +1,10 @@
-// Pictures of windows: the window drawn by the graphics area and written
-// as a PNG file.
+// Pictures of windows: the window drawn by the toolkit onto its port and
+// written as a PNG file by the graphics area.
 #include <cstdio>
 
 #include "platform/graphics/GraphicsImpl.h"
 #include "platform/robot.h"
+#include "platform/ui/ViewDrawing.h"
 
 namespace robot {
 
@@ -18,7 +19,7 @@ bool saveWindowPNG(WindowRef window, const std::string& pngFile, std::string* er
     why = "the picture of window \"" + windowName(window) + "\" needs a file name";
     return false;
   }
-  graphics::SurfacePtr picture = graphics::renderWindow(window);
+  graphics::SurfacePtr picture = ui::renderWindow(window);
   if (!picture) {
     why = "window \"" + windowName(window) + "\" has no picture";
     return false;

@@ -1,22 +1,28 @@
-// The beep count. SysBeep itself belongs to the ui area, which counts every
-// beep since the process started; this file keeps the baseline of
+// The beep: headless, so every SysBeep is counted and written to standard
+// error; PlatformBeepCount answers the beeps since the last
 // PlatformResetBeepCount.
 //
-// Process-wide state owned here: the baseline.
+// Process-wide state owned here: theBeeps (every beep since the process
+// started) and theBaseline (theBeeps at the last reset).
 #include "platform/system.h"
 
-#include "platform/ui/Automation.h"
-
 #include <atomic>
+#include <cstdio>
 
 namespace {
+std::atomic<unsigned> theBeeps{0};
 std::atomic<unsigned> theBaseline{0};
-}
+}  // namespace
 
 extern "C" {
 
-UInt32 PlatformBeepCount(void) { return ui::automation::beepCount() - theBaseline.load(); }
+void SysBeep(short) {
+  ++theBeeps;
+  std::fprintf(stderr, "ui: beep\n");
+}
 
-void PlatformResetBeepCount(void) { theBaseline = ui::automation::beepCount(); }
+UInt32 PlatformBeepCount(void) { return theBeeps.load() - theBaseline.load(); }
+
+void PlatformResetBeepCount(void) { theBaseline = theBeeps.load(); }
 
 }  // extern "C"

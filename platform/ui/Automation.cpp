@@ -1,7 +1,7 @@
 // Person-like input and the hooks around modal loops (ui/Automation.h).
 //
 // Process-wide state (main thread): theObserver, theGracePeriod,
-// theFailureHandler, theBeepCount and theClipboard.
+// theFailureHandler and theClipboard.
 #include "platform/ui/Automation.h"
 
 #include <cstdio>
@@ -20,7 +20,6 @@ namespace {
 
 ModalObserver* theObserver = nullptr;
 double theGracePeriod = 2.0;
-unsigned theBeepCount = 0;
 
 std::function<void(const std::string&)>& theFailureHandler() {
   static std::function<void(const std::string&)> handler;
@@ -240,8 +239,6 @@ void setWindowNibName(WindowRef window, CFStringRef name) {
   if (OpaqueWindowPtr* w = asWindow(window)) w->nibName = keepString(name);
 }
 
-unsigned beepCount() { return theBeepCount; }
-
 CFStringRef copyClipboardText() {
   const auto& clip = theClipboard();
   return clip ? CFStringCreateCopy(nullptr, clip.get()) : CFStringCreateWithCharacters(nullptr, nullptr, 0);
@@ -250,8 +247,3 @@ CFStringRef copyClipboardText() {
 void setClipboardText(CFStringRef text) { theClipboard() = keepString(text); }
 
 }  // namespace ui::automation
-
-extern "C" void SysBeep(short) {
-  ++ui::automation::theBeepCount;
-  std::fprintf(stderr, "ui: beep\n");
-}

@@ -3,8 +3,8 @@
 // and the hooks a player of scripts needs around modal loops.
 //
 // Process-wide state kept here (Automation.cpp): the modal observer, the
-// idle grace period, the failure handler, the beep counter and the
-// clipboard text used by pasteText.
+// idle grace period, the failure handler and the clipboard text used by
+// pasteText. Beeps are counted by the system area (PlatformBeepCount).
 #pragma once
 
 #include <functional>
@@ -87,8 +87,6 @@ CFStringRef copyWindowName(WindowRef window);
 // Set by the nib reader on each window it creates.
 void setWindowNibName(WindowRef window, CFStringRef name);
 
-// How often SysBeep was called since the process started.
-unsigned beepCount();
 // The clipboard text (empty when nothing was copied); the caller releases
 // the result.
 CFStringRef copyClipboardText();

@@ -314,8 +314,8 @@ OSStatus ClearKeyboardFocus(WindowRef inWindow);
 OSStatus AdvanceKeyboardFocus(WindowRef inWindow);
 OSStatus ReverseKeyboardFocus(WindowRef inWindow);
 
-// The beep. Headless: counted (see ui/Automation.h) and written to standard
-// error.
+// The beep, the system area's (platform/system.h, system/Beep.cpp):
+// headless, counted and written to standard error.
 void SysBeep(short duration);
 
 #ifdef __cplusplus

@@ -1,11 +1,11 @@
 // The plain theme (ui/HITheme.h).
 #include "platform/ui/HITheme.h"
 
-#include "platform/graphics/ThemeColors.h"
+#include "platform/ui/ThemeColors.h"
 
 namespace {
 
-namespace theme = graphics::theme;
+namespace theme = ui::theme;
 
 // The ring is a band lying wholly outside the rectangle.
 constexpr CGFloat kRingWidth = theme::kFocusRingWidth;

@@ -1,12 +1,14 @@
-// The toolkit's basic types: QuickDraw points and rectangles, the opaque
-// references of windows, controls (views), menus and events, control IDs,
-// view geometry and the toolkit's status codes.
+// The toolkit's basic types: the opaque references of windows, controls
+// (views), menus and events, control IDs, view geometry and the toolkit's
+// status codes. Points, rectangles, colours and the drawing layer's
+// references are the graphics area's (graphics/GraphicsTypes.h).
 #pragma once
 
 #include "platform/cf/CFBase.h"
 #include "platform/cf/CFString.h"
 #include "platform/cf/MacTypes.h"
 #include "platform/graphics/CGGeometry.h"
+#include "platform/graphics/GraphicsTypes.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -25,25 +27,6 @@ typedef UInt8 Style;
 typedef SInt16 CharParameter;
 typedef UInt16 EventModifiers;
 
-// QuickDraw coordinates: whole pixels, v (down) before h (right).
-typedef struct Point {
-  SInt16 v;
-  SInt16 h;
-} Point;
-
-typedef struct Rect {
-  SInt16 top;
-  SInt16 left;
-  SInt16 bottom;
-  SInt16 right;
-} Rect;
-
-typedef struct RGBColor {
-  UInt16 red;
-  UInt16 green;
-  UInt16 blue;
-} RGBColor;
-
 // Opaque references. A ControlRef and an HIViewRef are the same thing.
 typedef struct OpaqueWindowPtr* WindowRef;
 typedef WindowRef WindowPtr;
@@ -52,14 +35,6 @@ typedef ControlRef ControlHandle;
 typedef ControlRef HIViewRef;
 typedef struct OpaqueMenuRef* MenuRef;
 typedef MenuRef MenuHandle;
-typedef struct OpaqueGrafPtr* GrafPtr;
-typedef GrafPtr CGrafPtr;
-typedef struct OpaqueIconRef* IconRef;
-typedef struct CGImage* CGImageRef;
-typedef struct CGContext* CGContextRef;
-typedef struct Picture Picture;
-typedef Picture* PicPtr;
-typedef PicPtr* PicHandle;
 
 typedef SInt16 MenuID;
 typedef UInt16 MenuItemIndex;

@@ -179,6 +179,8 @@ OSStatus GetWindowCancelButton(WindowRef inWindow, ControlRef* outControl);
 // window, which the drawing layer gives its meaning to.
 CGrafPtr GetWindowPort(WindowRef window);
 WindowRef GetWindowFromPort(CGrafPtr port);
+// Makes the window's port the current port (SetPort, graphics/QuickDraw.h).
+void SetPortWindowPort(WindowRef window);
 
 // App-modal state. RunAppModalLoopForWindow makes the window app-modal,
 // activates it and runs the main run loop (in the default mode, in short

@@ -16,7 +16,7 @@ extern const char* const kBoldFontPath;
 
 // The file the texts are measured with: DejaVu Sans (bold) as fontconfig
 // finds it, else the path above. Chosen once; drawing opens the same file
-// (graphics/ControlDrawing.cpp), so that drawn texts are as wide as their
+// (ui/ControlDrawing.cpp), so that drawn texts are as wide as their
 // measurement.
 const std::string& fontFile(bool bold);
 

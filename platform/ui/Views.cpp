@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "platform/graphics/ViewDrawing.h"
+#include "platform/ui/ViewDrawing.h"
 #include "platform/ui/MenuImpl.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/ViewImpl.h"
@@ -1125,7 +1125,7 @@ void Draw1Control(ControlRef theControl) {
   if (OpaqueControlRef* v = asView(theControl)) {
     ++v->drawRequests;
     v->needsDisplay = false;
-    graphics::drawView(v);
+    ui::drawView(v);
   }
 }
 
@@ -1138,7 +1138,7 @@ void DrawControls(WindowRef theWindow) {
     ++v->drawRequests;
     v->needsDisplay = false;
   });
-  graphics::drawWindow(w);
+  ui::drawWindow(w);
 }
 
 OSStatus HIViewSetNeedsDisplay(HIViewRef inView, Boolean inNeedsDisplay) {
@@ -1160,7 +1160,7 @@ OSStatus HIViewRender(HIViewRef inView) {
   OpaqueControlRef* v = asView(inView);
   if (!v) return controlHandleInvalidErr;
   ui::forEachView(v, [](OpaqueControlRef* x) { x->needsDisplay = false; });
-  graphics::drawView(v);
+  ui::drawView(v);
   return noErr;
 }
 

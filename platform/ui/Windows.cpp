@@ -4,7 +4,9 @@
 // Process-wide state (main thread): windowList, every window front to back
 // (it owns them); modalStack, the windows in app-modal state, innermost
 // last. The headless main screen is kMainScreen with a menu bar of
-// kMenuBarHeight pixels.
+// kMenuBarHeight pixels. The window ports are this area's: the first window
+// installs the provider that tells the graphics area each live port's size
+// (the window's content).
 #include <algorithm>
 #include <cstdio>
 
@@ -124,6 +126,17 @@ void setBounds(OpaqueWindowPtr* w, const Rect& newContent) {
   e.set(kEventParamPreviousBounds, typeQDRectangle, old);
   e.set(kEventParamCurrentBounds, typeQDRectangle, newContent);
   e.send(w, kEventTargetDontPropagate);
+}
+
+// The size of a window port's pixels: the window's content. False for a
+// port no live window has.
+bool windowPortExtent(CGrafPtr port, int* width, int* height) {
+  WindowRef window = GetWindowFromPort(port);
+  Rect content{};
+  if (!window || GetWindowBounds(window, kWindowContentRgn, &content) != noErr) return false;
+  *width = content.right - content.left;
+  *height = content.bottom - content.top;
+  return true;
 }
 
 }  // namespace
@@ -261,6 +274,7 @@ OSStatus CreateNewWindow(WindowClass inWindowClass, WindowAttributes inAttribute
   if (!ui::knownClass(inWindowClass)) return errUnrecognizedWindowClass;
   if (inContentBounds->right < inContentBounds->left || inContentBounds->bottom < inContentBounds->top)
     return paramErr;
+  graphics::setPortExtentProvider(ui::windowPortExtent);
   auto w = std::make_unique<OpaqueWindowPtr>(inWindowClass, inAttributes, *inContentBounds);
   *outWindow = w.get();
   ui::windowList().insert(ui::windowList().begin(), std::move(w));
@@ -673,6 +687,8 @@ WindowRef GetWindowFromPort(CGrafPtr port) {
     if (&p->port == port) return p.get();
   return nullptr;
 }
+
+void SetPortWindowPort(WindowRef window) { SetPort(GetWindowPort(window)); }
 
 OSStatus BeginAppModalStateForWindow(WindowRef inWindow) {
   OpaqueWindowPtr* w = asWindow(inWindow);

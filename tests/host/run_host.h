@@ -1,6 +1,7 @@
-// pde-host run as a child process: in a folder that is also its HOME,
-// XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT, with standard output and error
-// kept in files there; killed when it has not ended after 60 s.
+// pde-host (or a command that runs it) as a child process: in a folder that
+// is also its HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT, with standard
+// output and error kept in files there; killed when it has not ended within
+// the time limit (60 s unless the caller gives another).
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -54,16 +56,23 @@ inline CFDictionaryRef parseTicket(const std::string& xml) {
   return static_cast<CFDictionaryRef>(plist);
 }
 
-inline Result runHost(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args) {
+// extraEnv holds NAME=VALUE entries that replace the variables of those
+// names.
+inline Result runHost(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& extraEnv = {},
+                      std::chrono::seconds limit = std::chrono::seconds(60)) {
   Result result;
   std::filesystem::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  std::vector<std::string> replaced = extraEnv;
+  for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "PLATFORM_LOCAL_ROOT="}) replaced.push_back(name + dir.string());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
-    if (entry.rfind("HOME=", 0) && entry.rfind("XDG_CONFIG_HOME=", 0) && entry.rfind("PLATFORM_LOCAL_ROOT=", 0))
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    if (std::none_of(replaced.begin(), replaced.end(), [&](const std::string& r) { return r.rfind(name, 0) == 0; }))
       env.push_back(entry);
   }
-  for (const char* name : {"HOME=", "XDG_CONFIG_HOME=", "PLATFORM_LOCAL_ROOT="}) env.push_back(name + dir.string());
+  env.insert(env.end(), replaced.begin(), replaced.end());
   std::vector<char*> argv{const_cast<char*>(binary)}, envp;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -82,14 +91,14 @@ inline Result runHost(const char* binary, const std::filesystem::path& dir, cons
   }
   EXPECT_GT(pid, 0);
   int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + limit;
   pid_t done = 0;
   while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   if (done == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
-    ADD_FAILURE() << "pde-host did not end within 60 s";
+    ADD_FAILURE() << binary << " did not end within " << limit.count() << " s";
   }
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   result.out = readFile(out);

@@ -3,6 +3,7 @@
 // importers drawing centred pictures, and icons plotted at the best size.
 #include "GraphicsTestSupport.h"
 #include "platform/ui/MacWindows.h"
+#include "platform/ui/ViewDrawing.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class PortTest : public TempDirTest {
     TempDirTest::SetUp();
     Rect bounds{100, 100, short(100 + kPortH), short(100 + kPortW)};
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &window_), noErr);
-    port_ = graphics::portForWindow(window_);
+    port_ = ui::portForWindow(window_);
     ASSERT_NE(port_, nullptr);
     SetPortWindowPort(window_);
   }

@@ -3,6 +3,7 @@
 // editing keys, focus changes and their events, and the keys a window acts
 // on (return, enter, escape, tab).
 #include "UiTestSupport.h"
+#include "platform/system.h"
 #include "platform/ui/Drag.h"
 
 using namespace uitest;
@@ -116,11 +117,11 @@ TEST_F(TextTest, AFieldsOwnHandlersSeeEveryInsertionAndMayRefuseIt) {
   limit.field = field;
   EventTypeSpec s = spec(kEventClassTextInput, kEventTextInputUnicodeForKeyEvent);
   ASSERT_EQ(noErr, InstallControlEventHandler(field, Limit::handle, 1, &s, &limit, nullptr));
-  unsigned beeps = ui::automation::beepCount();
+  unsigned beeps = PlatformBeepCount();
   ASSERT_EQ(noErr, typeText(field, Str("abc")));
   EXPECT_EQ("12345678ab", fieldText(field));
   EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), limit.seen);
-  EXPECT_EQ(beeps + 1, ui::automation::beepCount());
+  EXPECT_EQ(beeps + 1, PlatformBeepCount());
 
   // Paste arrives as one text-input event: the limit applies to it whole.
   select(field, 0, 3);

@@ -1,7 +1,8 @@
 // Internal to the platform library: drawing the toolkit's views onto their
-// windows' ports, for the toolkit's draw calls (Draw1Control, DrawControls,
-// HIViewRender). Not for the product's code. Free of cairo, so that the ui
-// area includes it without depending on the drawing engine.
+// windows' ports (ui/ControlDrawing.cpp), for the toolkit's draw calls
+// (Draw1Control, DrawControls, HIViewRender), the robot's snapshots and the
+// tests. Not for the product's code. The views draw with the graphics area's
+// contexts and ports (graphics/GraphicsImpl.h).
 //
 // A view draws as the original toolkit draws it: kEventControlDraw goes to
 // the view alone (its handlers newest first, kEventParamCGContextRef a
@@ -14,10 +15,10 @@
 // be drawn again while it is drawing is not drawn twice.
 #pragma once
 
-struct OpaqueControlRef;
-struct OpaqueWindowPtr;
+#include "platform/graphics/GraphicsImpl.h"
+#include "platform/ui/HIToolboxTypes.h"
 
-namespace graphics {
+namespace ui {
 
 // Erases the view's rectangle to the window's background and draws the view
 // with its subviews. Nothing for a windowless or hidden view.
@@ -25,4 +26,12 @@ void drawView(OpaqueControlRef* view);
 // Erases the window's content and draws every view of it.
 void drawWindow(OpaqueWindowPtr* window);
 
-}  // namespace graphics
+// The window's port once its pixels are made; NULL for a window that is not
+// live.
+CGrafPtr portForWindow(WindowRef window);
+// The picture of a window: draws the whole window on its port and answers a
+// copy of the port's pixels, the size of the window's content. NULL for a
+// window that is not live.
+graphics::SurfacePtr renderWindow(WindowRef window);
+
+}  // namespace ui

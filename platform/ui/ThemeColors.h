@@ -1,9 +1,9 @@
 // The plain theme's colours, shared by the toolkit's own views
-// (graphics/ControlDrawing.cpp) and the theme calls custom views draw with
+// (ui/ControlDrawing.cpp) and the theme calls custom views draw with
 // (ui/HITheme.cpp), so both look alike.
 #pragma once
 
-namespace graphics::theme {
+namespace ui::theme {
 
 // Greys (0 black, 1 white) of a control in one state.
 struct Grey {
@@ -21,4 +21,4 @@ constexpr double kPressedFace = 0.78;
 constexpr double kFocusRingWidth = 2;
 constexpr double kFocusR = 0.22, kFocusG = 0.46, kFocusB = 0.84;
 
-}  // namespace graphics::theme
+}  // namespace ui::theme

@@ -1,7 +1,8 @@
 // The toolkit's views drawn onto their windows' ports: the draw event to
 // the product's handlers, then each kind's own look in a plain theme (grey
 // frames, black text, greyed when disabled, a blue focus ring), and the
-// picture of a whole window as a PNG file.
+// picture of a whole window. The pixels are the graphics area's ports and
+// contexts (graphics/GraphicsImpl.h).
 //
 // Texts are drawn with the font file the toolkit measures with
 // (ui::text::fontFile), opened once more by FreeType for cairo: cairo keeps
@@ -21,14 +22,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/graphics/GraphicsImpl.h"
-#include "platform/graphics/ThemeColors.h"
-#include "platform/graphics/Icons.h"
-#include "platform/graphics/ViewDrawing.h"
+#include "platform/ui/ThemeColors.h"
+#include "platform/ui/ViewDrawing.h"
 #include "platform/ui/WindowImpl.h"
 #include "platform/ui/ControlDefinitions.h"
 #include "platform/ui/DataBrowser.h"
@@ -38,8 +38,14 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/TextMetrics.h"
 
-namespace graphics {
+namespace ui {
 namespace {
+
+using graphics::CairoPtr;
+using graphics::SurfacePtr;
+using graphics::createContextForSurface;
+using graphics::imageSurface;
+using graphics::portSurface;
 
 // ---------------------------------------------------------------------------
 // Fonts
@@ -74,12 +80,12 @@ cairo_font_face_t* fontFace(bool bold) {
 // ---------------------------------------------------------------------------
 // Theme
 
-using graphics::theme::Grey;
-using graphics::theme::kFocusB;
-using graphics::theme::kFocusG;
-using graphics::theme::kFocusR;
+using ui::theme::Grey;
+using ui::theme::kFocusB;
+using ui::theme::kFocusG;
+using ui::theme::kFocusR;
 
-Grey greyFor(bool enabled) { return enabled ? graphics::theme::kEnabledGrey : graphics::theme::kDisabledGrey; }
+Grey greyFor(bool enabled) { return enabled ? ui::theme::kEnabledGrey : ui::theme::kDisabledGrey; }
 constexpr double kSelectionR = 0.71, kSelectionG = 0.84, kSelectionB = 1.0;
 
 void grey(cairo_t* cr, double g) { cairo_set_source_rgb(cr, g, g, g); }
@@ -408,7 +414,7 @@ void popupButton(Look& k) {
 
 void bevelButton(Look& k) {
   const bool down = k.v->hilite != kControlNoPart || k.v->value != 0;
-  fill(k.cr, k.x(), k.y(), k.w(), k.h(), down ? graphics::theme::kPressedFace : k.g.face);
+  fill(k.cr, k.x(), k.y(), k.w(), k.h(), down ? ui::theme::kPressedFace : k.g.face);
   frame(k.cr, k.x(), k.y(), k.w(), k.h(), k.g.frame);
   std::u16string title = titleOf(k.v);
   ControlButtonContentInfo c;
@@ -754,7 +760,7 @@ void standardLook(Look& k) {
 void focusRing(cairo_t* cr, const HIRect& r) {
   cairo_save(cr);
   cairo_set_source_rgba(cr, kFocusR, kFocusG, kFocusB, 1);
-  cairo_set_line_width(cr, graphics::theme::kFocusRingWidth);
+  cairo_set_line_width(cr, ui::theme::kFocusRingWidth);
   cairo_rectangle(cr, r.origin.x - 1, r.origin.y - 1, r.size.width + 2, r.size.height + 2);
   cairo_stroke(cr);
   cairo_restore(cr);
@@ -869,6 +875,11 @@ void drawWindow(OpaqueWindowPtr* window) {
   drawTree(window->contentView, port);
 }
 
+CGrafPtr portForWindow(WindowRef window) {
+  CGrafPtr port = GetWindowPort(window);
+  return portSurface(port) ? port : nullptr;
+}
+
 SurfacePtr renderWindow(WindowRef window) {
   OpaqueWindowPtr* w = ui::asWindow(window);
   if (!w) return nullptr;
@@ -886,31 +897,4 @@ SurfacePtr renderWindow(WindowRef window) {
   return copy;
 }
 
-bool writePNG(cairo_surface_t* surface, const std::string& path, std::string* error) {
-  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    *error = "there is no picture to write";
-    return false;
-  }
-  if (cairo_image_surface_get_width(surface) <= 0 || cairo_image_surface_get_height(surface) <= 0) {
-    *error = "the picture is empty";
-    return false;
-  }
-  // Written beside the file, then renamed over it.
-  const std::string temporary = path + ".partial";
-  cairo_status_t st = cairo_surface_write_to_png(surface, temporary.c_str());
-  std::error_code ec;
-  if (st != CAIRO_STATUS_SUCCESS) {
-    std::filesystem::remove(temporary, ec);
-    *error = "cannot write " + path + ": " + cairo_status_to_string(st);
-    return false;
-  }
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    *error = "cannot write " + path + ": " + ec.message();
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace graphics
+}  // namespace ui

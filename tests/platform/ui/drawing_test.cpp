@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <map>
 
-#include "GraphicsTestSupport.h"
-#include "platform/graphics/ViewDrawing.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 #include "platform/robot.h"
 #include "platform/ui.h"
 #include "platform/ui/HIFramework.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/ViewDrawing.h"
 #include "platform/ui/WindowImpl.h"
 
 namespace {
@@ -36,7 +36,7 @@ class DrawTest : public TempDirTest {
     TempDirTest::SetUp();
     Rect bounds{60, 60, short(60 + kWinH), short(60 + kWinW)};
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &window_), noErr);
-    port_ = graphics::portForWindow(window_);
+    port_ = ui::portForWindow(window_);
     ASSERT_NE(port_, nullptr);
   }
   void TearDown() override {
@@ -757,7 +757,7 @@ TEST_F(DrawTest, WindowPictureIsTheWholeContentAndItsPNGReadsBack) {
   ControlRef button = nullptr;
   Rect r{200, 300, 220, 400};
   ASSERT_EQ(CreatePushButtonControl(window_, &r, CFSTR("Print"), &button), noErr);
-  graphics::SurfacePtr picture = graphics::renderWindow(window_);
+  graphics::SurfacePtr picture = ui::renderWindow(window_);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(cairo_image_surface_get_width(picture.get()), kWinW);
   EXPECT_EQ(cairo_image_surface_get_height(picture.get()), kWinH);
@@ -779,13 +779,13 @@ TEST_F(DrawTest, WindowPictureIsTheWholeContentAndItsPNGReadsBack) {
 }
 
 TEST_F(DrawTest, PNGThatCannotBeWrittenSaysWhyAndLeavesNothing) {
-  graphics::SurfacePtr picture = graphics::renderWindow(window_);
+  graphics::SurfacePtr picture = ui::renderWindow(window_);
   std::string error;
   const std::string file = path("missing/folder/window.png");
   EXPECT_FALSE(graphics::writePNG(picture.get(), file, &error));
   EXPECT_NE(error.find(file), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(path("missing")));
-  EXPECT_EQ(graphics::renderWindow(nullptr), nullptr);
+  EXPECT_EQ(ui::renderWindow(nullptr), nullptr);
 }
 
 }  // namespace
