@@ -166,6 +166,7 @@ void setUpListView(_SpecialPagesContext* context) {
     DataBrowserListViewHeaderDesc header{};
     header.version = kDataBrowserListViewLatestHeaderDesc;
     if (GetDataBrowserListViewHeaderDesc(list, c.column, &header) == noErr) {
+      if (header.titleString) CFRelease(header.titleString);  // the copy the call handed out
       header.titleString = title;
       SetDataBrowserListViewHeaderDesc(list, c.column, &header);
     }
