@@ -395,6 +395,18 @@ TEST_F(ImageShiftDialogTest, DefaultsThenCancelChangesNothing) {
   EXPECT_EQ(options_.paperSize, kUnset);
 }
 
+TEST_F(ImageShiftDialogTest, ThePaperSizeTextNamesTheSizeGivenAndThePrinterDefaultAfterDefaults) {
+  const std::string letter = take(CopySettingMapText(bundle_, CFSTR("LetterStockSize")));
+  const robot::Target paper{'VPDE', kISPaperSizeTextID};
+  ASSERT_EQ(run(robot::Steps()
+                    .expectText(paper, letter)  // the dialog is given size 204
+                    .click(kDefaults)
+                    .expectText(paper, "Printer Default")
+                    .click(kCancel),
+                0, 2),
+            noErr);
+}
+
 TEST_F(ImageShiftDialogTest, OnAnExceptionPageTheFirstItemIsTheJobSetting) {
   auto steps = robot::Steps()
                    .expectSelected(kPopup, "Use Job Setting")
