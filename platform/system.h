@@ -94,10 +94,13 @@ enum {
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Preferences (XDG_CONFIG_HOME counts only
 // when it is an absolute path). The machine-wide Application Support folder
 // (kLocalDomain, 'asup'): /var/lib/Application Support, or
-// $PLATFORM_LOCAL_ROOT/Application Support when that variable is set. A
-// folder that does not exist answers fnfErr unless createFolder is true, in
-// which case it is made with its missing parents. Other domains and types
-// answer fnfErr.
+// $PLATFORM_LOCAL_ROOT/Application Support when that variable is set. As on
+// the system the product was made for, both are there whatever createFolder
+// says: a missing one is made with its missing parents (the Preferences
+// folder mode 0700, the Application Support folder 0755, less the umask).
+// When that fails (no permission, a file in the way) a line on standard
+// error says why and the answer is fnfErr, or ioErr when createFolder was
+// true. Other domains and types answer fnfErr.
 OSErr FSFindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFolder, FSRef* foundRef);
 
 // The reference of an existing file or folder (fnfErr when there is none).

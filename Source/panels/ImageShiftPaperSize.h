@@ -1,5 +1,5 @@
 // The name of the paper an image shift applies to, as the setup dialog
-// shows it: the text of the size's row in the stock size table.
+// shows it: the text of the size's row in the stock menus' size table.
 #pragma once
 
 #include "platform/cf.h"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <new>
 #include <string>
 
@@ -109,6 +110,13 @@ bool authorityHasPort(const std::string& authority) {
   return hostPort.find(':') != std::string::npos;
 }
 
+// The device URI schemes over which the printer answers IPP requests.
+bool speaksIPP(const char* scheme) {
+  for (const char* ipp : {"ipp", "ipps", "http", "https"})
+    if (!strcasecmp(scheme, ipp)) return true;
+  return false;
+}
+
 // The bundle's Resources folder as a file reference.
 bool resourcesFolder(CFBundleRef bundle, FSRef* ref) {
   CFURLRef url = bundle ? CFBundleCopyResourcesDirectoryURL(bundle) : nullptr;
@@ -180,6 +188,14 @@ bool windowHandlerTakesCommands(const PDEShellContext* context) {
   return context->windowHandler && RunningOn105OrLater();
 }
 
+// Removes Open's window handler and disposes its UPP, when installed.
+void removeOpenHandler(PDEShellContext* context) {
+  if (context->openHandler) RemoveEventHandler(context->openHandler);
+  context->openHandler = nullptr;
+  if (context->openHandlerUPP) DisposeEventHandlerUPP(context->openHandlerUPP);
+  context->openHandlerUPP = nullptr;
+}
+
 void removeHandler(EventHandlerRef* handler, OSStatus* lastRemoval, bool* removed) {
   if (!*handler) return;
   *lastRemoval = RemoveEventHandler(*handler);
@@ -200,6 +216,16 @@ OSStatus getAPIVersionSlot(PMPlugInHeaderInterface* obj, PMPlugInAPIVersion* ver
 PMPrintSession GetCurrentPrintSession() { return gCurrentPrintSession; }
 
 CFBundleRef GetPDEBundle() { return gBundle; }
+
+void MakePaneRunning(PDEShellContext* context) {
+  if (!context || !context->printSession) return;
+  if (gContext != context) {
+    if (gContext) gContext->tabIndexOnScreen = lastTabIndex;
+    lastTabIndex = context->tabIndexOnScreen;
+    gContext = context;
+  }
+  gCurrentPrintSession = context->printSession;
+}
 
 OSStatus PDESync(PMPrintSession, Boolean direction) {
   return Sync(reinterpret_cast<PMPDEContext>(gContext), gCurrentPrintSession, direction);
@@ -236,7 +262,10 @@ Boolean GetPaperListFetchTarget(CFStringRef deviceURI, Boolean multiprocessingRe
   std::memset(credentials, 0, sizeof credentials);
   target->host = CFStringCreateWithCString(kCFAllocatorDefault, host, kCFStringEncodingUTF8);
   if (!target->host) return false;
-  target->port = authorityHasPort(authority) ? port : IPP_PORT;
+  // Only a port of a scheme that speaks IPP is one to send the request to;
+  // any other (socket://host:9100 is the raw printing port, which would
+  // print the request) leaves the default IPP port on the same host.
+  target->port = authorityHasPort(authority) && speaksIPP(scheme) ? port : IPP_PORT;
   return true;
 }
 
@@ -347,8 +376,9 @@ OSStatus OrvelPDEOpen(PMPDEContext) { return noErr; }
 
 OSStatus OrvelPDEClose(PMPDEContext) { return noErr; }
 
-OSStatus OrvelPDETerminate(PMPDEContext, OSStatus) {
-  gCurrentPrintSession = nullptr;
+OSStatus OrvelPDETerminate(PMPDEContext context, OSStatus) {
+  // Another pane of the process that is still running keeps its session.
+  if (!context || gCurrentPrintSession == asShell(context)->printSession) gCurrentPrintSession = nullptr;
   return noErr;
 }
 
@@ -362,6 +392,10 @@ OSStatus Prologue(PMPDEContext* context, OSType* creator, CFStringRef* userOptio
   if (!shell) return kShellError;
   shell->bundle = CFBundleGetBundleWithIdentifier(CFSTR(kOrvelPDEBundleIdentifier));
   gCurrentPanel = 0;
+  // A new pane shows no panel until its first Open: a panel of an earlier
+  // pane is not written for it. That pane's panel is kept with it.
+  if (gContext) gContext->tabIndexOnScreen = lastTabIndex;
+  lastTabIndex = 0;
   if (context) *context = reinterpret_cast<PMPDEContext>(shell);
   gContext = shell;
   gBundle = shell->bundle;
@@ -379,13 +413,23 @@ OSStatus Prologue(PMPDEContext* context, OSType* creator, CFStringRef* userOptio
 
 OSStatus Initialize(PMPDEContext pdeContext, PMPDEFlags* flags, PMPDERef ref, ControlRef parentUserPane,
                     PMPrintSession session) {
+  const PMPrintSession running = gCurrentPrintSession;
   OrvelPDEInitialize(pdeContext, flags, ref, parentUserPane, session);
   PDEShellContext* context = asShell(pdeContext);
-  if (!context || !session) return kShellError;
+  if (!context || !session) {
+    gCurrentPrintSession = running;
+    return kShellError;
+  }
 
-  // Other makers' printers get no pane; a PPD that names no maker is one of them.
+  // Other makers' printers get no pane; a PPD that names no maker is one of
+  // them. A refused pane holds nothing: its PPD is closed again, and a pane
+  // already running in the process stays the current one.
   ppd_file_t* ppd = PPDGetCurrent();
-  if (!ppd || !ppd->manufacturer || std::strcmp(ppd->manufacturer, "Orvel") != 0) return kShellError;
+  if (!ppd || !ppd->manufacturer || std::strcmp(ppd->manufacturer, "Orvel") != 0) {
+    if (session != running) PPDReleasePrintSession(session);
+    gCurrentPrintSession = running;
+    return kShellError;
+  }
 
   NimboInitialize();
   LoadInstallableOptions(ppd, InstalledFeatures);
@@ -447,10 +491,15 @@ OSStatus Sync(PMPDEContext pdeContext, PMPrintSession session, Boolean direction
   OSStatus status = OrvelPDESync(pdeContext, session, direction);
   PDEShellContext* context = asShell(pdeContext);
   if (!context || !session) return kPMInvalidPrintSession;
+  MakePaneRunning(context);
   SyncPanels(context, session, direction);
   if (direction) return status;
   PMTicketRef ticket = nullptr;
-  if (GetTicketFromSession(session, kPDE_PMPrintSettingsRef, &ticket) != noErr || !ticket) return status;
+  // Without the ticket nothing the pane shows reaches the print job: that
+  // is the answer, not the hook's success.
+  OSStatus ticketStatus = GetTicketFromSession(session, kPDE_PMPrintSettingsRef, &ticket);
+  if (ticketStatus != noErr) return ticketStatus;
+  if (!ticket) return kPMInvalidTicket;
   StampShellTicket(ticket);
   return status;
 }
@@ -461,6 +510,7 @@ OSStatus GetSummaryText(PMPDEContext pdeContext, CFArrayRef* titleArray, CFArray
   if (summaryArray) *summaryArray = nullptr;
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
+  MakePaneRunning(context);
   forEachPanel(context, [&](PDEPanelRecord& record) {
     if (record.interfaceTable.GetSummaryText)
       record.interfaceTable.GetSummaryText(record.panelContext, titleArray, summaryArray);
@@ -472,12 +522,16 @@ OSStatus Open(PMPDEContext pdeContext) {
   OSStatus status = OrvelPDEOpen(pdeContext);
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
+  MakePaneRunning(context);
 
   // Commands reach this handler here only where Initialize's does not take
   // them already, so one command is acted on once.
   WindowRef window = windowOf(context->embedderPane);
   static const EventTypeSpec kOpenEvents[] = {{kEventClassCommand, kEventCommandProcess},
                                               {kEventClassVPDE, kEventVPDEPaperListFetched}};
+  // An Open without a Close in between replaces the earlier handler, so
+  // that one command moves one panel and no handler outlives the pane.
+  removeOpenHandler(context);
   context->openHandlerUPP = NewEventHandlerUPP(pdeShellEventHandler);
   if (window) {
     const EventTypeSpec* events = windowHandlerTakesCommands(context) ? kOpenEvents + 1 : kOpenEvents;
@@ -535,14 +589,12 @@ OSStatus Close(PMPDEContext pdeContext) {
   OSStatus status = OrvelPDEClose(pdeContext);
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
+  MakePaneRunning(context);
   forEachPanel(context, [](PDEPanelRecord& record) {
     if (record.interfaceTable.Close) record.interfaceTable.Close(record.panelContext);
   });
   // No fetch is started yet (see Open), so there is no worker to stop.
-  if (context->openHandler) RemoveEventHandler(context->openHandler);
-  context->openHandler = nullptr;
-  if (context->openHandlerUPP) DisposeEventHandlerUPP(context->openHandlerUPP);
-  context->openHandlerUPP = nullptr;
+  removeOpenHandler(context);
   return status;
 }
 
@@ -564,15 +616,17 @@ OSStatus Terminate(PMPDEContext pdeContext, OSStatus status) {
   removeHandler(&context->shellViewHandler, &lastRemoval, &removed);
   removeHandler(&context->openHandler, &lastRemoval, &removed);
   if (context->openHandlerUPP) DisposeEventHandlerUPP(context->openHandlerUPP);
+  context->openHandlerUPP = nullptr;
   if (context->shellHandlerUPP) DisposeEventHandlerUPP(context->shellHandlerUPP);
   removeHandler(&context->windowHandler, &lastRemoval, &removed);
   removeHandler(&context->cancelHandler, &lastRemoval, &removed);
 
   if (gContext == context) gContext = nullptr;
+  // The pane's own printer: another pane's PPD and options stay open.
+  const PMPrintSession session = context->printSession;
   std::free(context->panels);
   std::free(context);
-  PPDCloseCurrent();
-  UnloadInstallableOptions();
+  PPDReleasePrintSession(session);
   NimboFinalize();
   return removed ? lastRemoval : hookStatus;
 }

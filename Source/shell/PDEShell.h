@@ -4,11 +4,16 @@
 // switches between them and orders their ticket synchronisation.
 //
 // Process-wide state (PDEPlugin.cpp and PanelHost.cpp):
-//   gContext               the running pane's context (Prologue .. Terminate)
+//   gContext               the running pane's context: set by Prologue and by
+//                          MakePaneRunning, cleared by that pane's Terminate
 //   gBundle                the plug-in bundle (set by Prologue)
-//   gCurrentPrintSession   the session of the running pane (Initialize .. Terminate)
+//   gCurrentPrintSession   the session of the running pane: set by Initialize
+//                          (put back when it refuses the printer) and by
+//                          MakePaneRunning, cleared by that pane's Terminate
 //   gCurrentPanel          the tab index shown when the pane opens
-//   lastTabIndex           the tab index on screen; kept for the life of the process
+//   lastTabIndex           the running pane's tab index on screen; 0 (none)
+//                          from Prologue until the pane's first Open shows
+//                          a panel
 //
 // Everything here runs on the print dialog's main thread.
 #pragma once
@@ -67,6 +72,9 @@ struct PDEShellContext {
   EventHandlerRef windowHandler;
   EventHandlerRef cancelHandler;
   Boolean viewUnpacked;
+  // The pane's lastTabIndex, kept here while another pane of the process
+  // runs (see MakePaneRunning).
+  SInt32 tabIndexOnScreen;
 };
 
 // The shell's fixed identifiers.
@@ -148,10 +156,18 @@ CFBundleRef GetPDEBundle();
 // Runs Sync on gContext with the current print session and direction; the
 // session argument is not used.
 OSStatus PDESync(PMPrintSession session, Boolean direction);
+// Makes the pane the running one when it was set up for a printer: gContext,
+// gCurrentPrintSession and lastTabIndex become the pane's (the running
+// pane's lastTabIndex is kept in its context meanwhile). The entry points
+// and the shell's event handler call it, so that with two panes in one
+// process each works on its own printer and its own panel on screen.
+void MakePaneRunning(PDEShellContext* context);
 
 // Where the printer's paper list is fetched from: the host of the device
-// URI (owned by the caller) and the port, IPP's own when the URI names
-// none. The URI's credentials are never part of it.
+// URI (owned by the caller) and the port. The URI's port is taken only for
+// the schemes that speak IPP (ipp, ipps, http, https); a URI of any other
+// scheme, or one that names no port, gives IPP's own port (631). The URI's
+// credentials are never part of it.
 struct PaperListFetchTarget {
   CFStringRef host;
   SInt32 port;

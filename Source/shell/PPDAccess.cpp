@@ -2,10 +2,17 @@
 // installed options. See PPDAccess.h.
 //
 // Process-wide state of this file:
-//   ppd                     the open PPD of the current printer, or NULL
-//   installableOptionsDict  option keyword -> marked choice keyword of the
-//                           "InstallableOptions" group; NULL while unloaded
-//   featureMap              the feature table given to LoadInstallableOptions
+//   printers   one record per print session whose printer's PPD is open or
+//              whose installed options are loaded, each with
+//     ppd                     the open PPD of the session's printer, or NULL
+//     installableOptionsDict  option keyword -> marked choice keyword of the
+//                             "InstallableOptions" group; NULL while unloaded
+//     featureMap              the feature table given to LoadInstallableOptions
+//   Every call without a session argument works on the record of the current
+//   print session (GetCurrentPrintSession); with no current session, on the
+//   record of no session (options loaded from a PPD the caller opened). So
+//   two panes of one process, each with its own session, never see each
+//   other's printer.
 //
 // libcups marks its PPD calls deprecated; they are the ones this file exists
 // to call.
@@ -15,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <string>
 
 #include "platform/system.h"
@@ -22,9 +30,55 @@
 
 namespace {
 
-ppd_file_t* ppd = nullptr;
-CFMutableDictionaryRef installableOptionsDict = nullptr;
-const _InstalledFeatureMap* featureMap = nullptr;
+// The PPD and installed options of one print session's printer.
+struct PrinterPPD {
+  PMPrintSession session;  // NULL: the record used without a session
+  ppd_file_t* ppd = nullptr;
+  CFMutableDictionaryRef installableOptionsDict = nullptr;
+  const _InstalledFeatureMap* featureMap = nullptr;
+};
+
+// A list, so that a record stays where it is while others come and go.
+std::list<PrinterPPD> printers;
+
+PrinterPPD* findPrinter(PMPrintSession session) {
+  for (PrinterPPD& record : printers)
+    if (record.session == session) return &record;
+  return nullptr;
+}
+
+PrinterPPD& printerFor(PMPrintSession session) {
+  if (PrinterPPD* found = findPrinter(session)) return *found;
+  printers.push_back(PrinterPPD{session});
+  return printers.back();
+}
+
+// The record of the current print session, when it has one.
+PrinterPPD* currentPrinter() { return findPrinter(GetCurrentPrintSession()); }
+
+// Forgets the record of the session once it holds nothing.
+void dropWhenEmpty(PMPrintSession session) {
+  printers.remove_if([session](const PrinterPPD& record) {
+    return record.session == session && !record.ppd && !record.installableOptionsDict;
+  });
+}
+
+void closePPD(PMPrintSession session) {
+  PrinterPPD* record = findPrinter(session);
+  if (!record || !record->ppd) return;
+  ppdClose(record->ppd);
+  record->ppd = nullptr;
+  dropWhenEmpty(session);
+}
+
+void unloadOptions(PMPrintSession session) {
+  PrinterPPD* record = findPrinter(session);
+  if (!record || !record->installableOptionsDict) return;
+  CFRelease(record->installableOptionsDict);
+  record->installableOptionsDict = nullptr;
+  record->featureMap = nullptr;
+  dropWhenEmpty(session);
+}
 
 constexpr SInt32 kPrinterDefaultValue = static_cast<SInt32>(0x80000000);
 
@@ -316,9 +370,16 @@ const _PPDChoiceMap* pairForChoice(const _PPDChoiceMap* map, CFStringRef choice)
 
 // ---- Installed features -------------------------------------------------
 
+// The loaded installed options of the current session, or NULL.
+const PrinterPPD* loadedOptions() {
+  const PrinterPPD* record = currentPrinter();
+  return record && record->installableOptionsDict && record->featureMap ? record : nullptr;
+}
+
 CFStringRef storedChoice(CFStringRef optionKeyword) {
-  if (!installableOptionsDict || !optionKeyword) return nullptr;
-  CFTypeRef value = CFDictionaryGetValue(installableOptionsDict, optionKeyword);
+  const PrinterPPD* record = currentPrinter();
+  if (!record || !record->installableOptionsDict || !optionKeyword) return nullptr;
+  CFTypeRef value = CFDictionaryGetValue(record->installableOptionsDict, optionKeyword);
   return value && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
 }
 
@@ -421,10 +482,10 @@ const _PPDMainKeywordMap MainKeywordMap[] = {{CFSTR("JCLBanner"), kJCLBannerChoi
 // ---- The current PPD ------------------------------------------------------
 
 ppd_file_t* PPDGetCurrent() {
-  if (ppd) return ppd;
-
   PMPrintSession session = GetCurrentPrintSession();
   if (!session) return nullptr;
+  if (PrinterPPD* record = findPrinter(session); record && record->ppd) return record->ppd;
+
   PMPrinter printer = nullptr;
   if (PMSessionGetCurrentPrinter(session, &printer) != kPMNoError || !printer) return nullptr;
   // The printer keeps its URL; it is borrowed here.
@@ -434,19 +495,22 @@ ppd_file_t* PPDGetCurrent() {
   char path[1024];
   if (!CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path)) return nullptr;
 
-  ppd = ppdOpenFile(path);
-  if (!ppd) return nullptr;
+  ppd_file_t* opened = ppdOpenFile(path);
+  if (!opened) return nullptr;
+  printerFor(session).ppd = opened;
 
   SInt32 version = 0;
   if (Gestalt(gestaltSystemVersion, &version) == noErr && version > kLastVersionWithoutPimCups)
-    invokeLocalizedPPD(ppd);
-  return ppd;
+    invokeLocalizedPPD(opened);
+  return opened;
 }
 
-void PPDCloseCurrent() {
-  if (!ppd) return;
-  ppdClose(ppd);
-  ppd = nullptr;
+void PPDCloseCurrent() { closePPD(GetCurrentPrintSession()); }
+
+void PPDReleasePrintSession(PMPrintSession session) {
+  if (!session) return;
+  closePPD(session);
+  unloadOptions(session);
 }
 
 // ---- Choices and ticket values --------------------------------------------
@@ -526,6 +590,9 @@ UInt16 PPDPopulateMenuWithChoices(MenuRef menu, ppd_file_t* file, CFStringRef ma
     if (text) CFRelease(text);
     CFRelease(keyword);
   }
+  // Trying each choice marked it; what the PPD holds afterwards is its
+  // defaults again, not the last choice tried.
+  if (onlyNonConflicting) ppdMarkDefaults(file);
   return CountMenuItems(menu);
 }
 
@@ -565,12 +632,15 @@ void PPDGetTicketValueForChoiceOrDefault(ppd_file_t* file, PMTicketRef ticket, C
 // ---- Installed options ----------------------------------------------------
 
 Boolean LoadInstallableOptions(ppd_file_t* file, const _InstalledFeatureMap* map) {
-  if (installableOptionsDict || !file) return false;
+  if (!file) return false;
+  PrinterPPD& record = printerFor(GetCurrentPrintSession());
+  if (record.installableOptionsDict) return false;
 
-  featureMap = map;
+  record.featureMap = map;
   ppdMarkDefaults(file);
-  installableOptionsDict =
+  record.installableOptionsDict =
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  CFMutableDictionaryRef installableOptionsDict = record.installableOptionsDict;
 
   ppd_group_t* group = nullptr;
   for (int i = 0; i < file->num_groups; ++i)
@@ -595,12 +665,7 @@ Boolean LoadInstallableOptions(ppd_file_t* file, const _InstalledFeatureMap* map
   return CFDictionaryGetCount(installableOptionsDict) > 0;
 }
 
-void UnloadInstallableOptions() {
-  if (!installableOptionsDict) return;
-  CFRelease(installableOptionsDict);
-  installableOptionsDict = nullptr;
-  featureMap = nullptr;
-}
+void UnloadInstallableOptions() { unloadOptions(GetCurrentPrintSession()); }
 
 Boolean getInstallableOptionValue(CFStringRef optionKeyword, CFStringRef* choice) {
   CFStringRef stored = storedChoice(optionKeyword);
@@ -610,15 +675,17 @@ Boolean getInstallableOptionValue(CFStringRef optionKeyword, CFStringRef* choice
 }
 
 Boolean getInstalledFeature(CFStringRef featureKey) {
-  if (!featureKey || !installableOptionsDict || !featureMap) return false;
-  for (const _InstalledFeatureMap* row = featureMap; row->featureKey; ++row)
+  const PrinterPPD* loaded = loadedOptions();
+  if (!featureKey || !loaded) return false;
+  for (const _InstalledFeatureMap* row = loaded->featureMap; row->featureKey; ++row)
     if (CFEqual(row->featureKey, featureKey) && rowHolds(*row)) return true;
   return false;
 }
 
 CFStringRef CopyLocalizedStringForInstalledFeatureFromPlugin(CFStringRef featureKey, CFBundleRef bundle) {
-  if (!featureKey || !bundle || !installableOptionsDict || !featureMap) return nullptr;
-  for (const _InstalledFeatureMap* row = featureMap; row->featureKey; ++row) {
+  const PrinterPPD* loaded = loadedOptions();
+  if (!featureKey || !bundle || !loaded) return nullptr;
+  for (const _InstalledFeatureMap* row = loaded->featureMap; row->featureKey; ++row) {
     if (CFStringCompare(row->featureKey, featureKey, 0) != kCFCompareEqualTo) continue;
     if (!row->optionKeyword) {
       if (!row->labelKey) return nullptr;
@@ -631,8 +698,9 @@ CFStringRef CopyLocalizedStringForInstalledFeatureFromPlugin(CFStringRef feature
 }
 
 Boolean getInstallableOptionTicketValue(CFStringRef featureKey, SInt32* value) {
-  if (!featureKey || !value || !installableOptionsDict || !featureMap) return false;
-  for (const _InstalledFeatureMap* row = featureMap; row->featureKey; ++row)
+  const PrinterPPD* loaded = loadedOptions();
+  if (!featureKey || !value || !loaded) return false;
+  for (const _InstalledFeatureMap* row = loaded->featureMap; row->featureKey; ++row)
     if (CFEqual(row->featureKey, featureKey) && rowHolds(*row)) {
       *value = row->ticketValue;
       return true;

@@ -3,11 +3,14 @@
 // ticket values of the panels, and the installed options (finishers, booklet
 // maker) read from the PPD's "InstallableOptions" group.
 //
-// Process-wide state (owned by PPDAccess.cpp):
-//   ppd                     the open ppd_file_t of the current printer, or NULL
+// Process-wide state (owned by PPDAccess.cpp), kept per print session so
+// that each pane has its own printer's PPD and options:
+//   ppd                     the open ppd_file_t of the session's printer, or NULL
 //   installableOptionsDict  option keyword -> marked choice keyword of the
 //                           "InstallableOptions" group, or NULL when unloaded
 //   featureMap              the feature table given to LoadInstallableOptions
+// The calls below without a session work on the current print session's
+// (GetCurrentPrintSession); without one, on those of no session.
 //
 // Everything here runs on the main thread.
 #pragma once
@@ -46,12 +49,16 @@ extern const _InstalledFeatureMap InstalledFeatures[];
 // first match in both directions.
 extern const _PPDMainKeywordMap MainKeywordMap[];
 
-// The current printer's PPD (not owned by the caller), opened on the first
-// call and kept; NULL when there is no session, printer or PPD, or the PPD
-// does not open (the next call tries again).
+// The PPD of the current print session's printer (not owned by the caller),
+// opened on the session's first call and kept for it; NULL when there is no
+// session, printer or PPD, or the PPD does not open (the next call tries
+// again).
 ppd_file_t* PPDGetCurrent();
-// Closes the current PPD, when one is open.
+// Closes the current session's PPD, when one is open.
 void PPDCloseCurrent();
+// Closes the PPD and forgets the installed options of the session, when
+// either is there: what a pane's Terminate does with its own session.
+void PPDReleasePrintSession(PMPrintSession session);
 
 // Stores choice under mainKeyword in the ticket's PPD dictionary; nothing
 // when an argument is NULL or the ticket has no PPD dictionary.
@@ -71,7 +78,8 @@ CFStringRef PPDCopyDefaultChoice(ppd_file_t* ppd, CFStringRef mainKeyword);
 // Replaces the menu's items by the option's choices that MainKeywordMap
 // lists (text = translation, command = commandID, reference constant = the
 // ticket value); with onlyNonConflicting, choices that conflict with the
-// PPD's defaults are left out. Answers the menu's item count.
+// PPD's defaults are left out, and the PPD keeps its defaults marked
+// afterwards. Answers the menu's item count.
 UInt16 PPDPopulateMenuWithChoices(MenuRef menu, ppd_file_t* ppd, CFStringRef mainKeyword, UInt32 commandID,
                                   Boolean onlyNonConflicting);
 // The same on a popup's menu with command 0; the popup's maximum becomes the

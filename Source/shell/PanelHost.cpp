@@ -227,6 +227,7 @@ void selectPanel(SInt32 index, PDEShellContext* context) {
 OSStatus pdeShellEventHandler(EventHandlerCallRef, EventRef event, void* userData) {
   auto* context = static_cast<PDEShellContext*>(userData);
   if (!context) return eventNotHandledErr;
+  MakePaneRunning(context);
   UInt32 eventClass = GetEventClass(event), kind = GetEventKind(event);
   if (eventClass == kEventClassControl && kind == kEventControlHit) return handleControlHit(context, event);
   if (eventClass == kEventClassCommand && kind == kEventCommandProcess) return handleCommand(context, event);

@@ -132,7 +132,12 @@ CFMutableDictionaryRef CopyUserPreferences(CFStringRef fileName) {
 Boolean WriteUserPreferences(CFStringRef fileName, CFPropertyListRef plist) {
   std::optional<std::string> folder = findFolder(kUserDomain, kPreferencesFolderType);
   std::optional<std::string> name = utf8(fileName);
-  if (!folder || !name || !plist) return false;
+  if (!name || !plist) return false;
+  if (!folder) {
+    // What the user saved is lost: say so, never fail silently.
+    std::fprintf(stderr, "WriteUserPreferences() failed (%d)\n", static_cast<int>(fnfErr));
+    return false;
+  }
   CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, plist);
   if (!xml) return false;
   CFURLRef url = createFileURL(*folder + "/" + *name);
@@ -154,7 +159,13 @@ CFURLRef CopyPreferenceFileURL(CFStringRef fileName) {
     return NULL;
   }
   std::optional<std::string> folder = makerFolder();
-  if (!folder) return NULL;
+  if (!folder) {
+    std::fprintf(stderr,
+                 "CopyPreferenceFileURL(): no folder \"Orvel\" in the machine-wide Application Support folder; "
+                 "\"%s\" cannot be read or written\n",
+                 name->c_str());
+    return NULL;
+  }
   CFURLRef folderURL = CFURLCreateFromFileSystemRepresentation(
       kCFAllocatorDefault, reinterpret_cast<const UInt8*>(folder->data()), static_cast<CFIndex>(folder->size()), true);
   if (!folderURL) return NULL;

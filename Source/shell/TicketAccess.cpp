@@ -53,10 +53,16 @@ void CFDictionarySetCString(CFMutableDictionaryRef dict, const void* key, const 
 
 CFMutableDictionaryRef CFDictionaryGetDictionaryOrCreate(CFMutableDictionaryRef dict, const void* key) {
   if (!dict || !key) return nullptr;
-  if (CFTypeRef value = CFDictionaryGetValue(dict, key))
+  CFTypeRef value = CFDictionaryGetValue(dict, key);
+  if (PlatformDictionaryIsMutable(value))
     return const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(value));
-  CFMutableDictionaryRef created = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                             &kCFTypeDictionaryValueCallBacks);
+  // Writes into an immutable dictionary, or into something that is no
+  // dictionary at all, would be lost: the caller gets one that keeps them.
+  CFMutableDictionaryRef created =
+      value && CFGetTypeID(value) == CFDictionaryGetTypeID()
+          ? CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(value))
+          : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                      &kCFTypeDictionaryValueCallBacks);
   if (!created) return nullptr;
   CFDictionarySetValue(dict, key, created);
   CFRelease(created);

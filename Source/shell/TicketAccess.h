@@ -33,9 +33,11 @@ Boolean CFDictionaryGetNumber(CFDictionaryRef dict, const void* key, void* outPt
 void CFDictionarySetCString(CFMutableDictionaryRef dict, const void* key, const char* cString,
                             CFStringEncoding encoding);
 
-// The value under key as it is (its type is not checked), or a new empty
-// mutable dictionary stored under key and kept alive by dict. Not owned by
-// the caller; NULL only when the dictionary cannot be made.
+// The mutable dictionary under key, so that what the caller writes into it
+// lands in dict. A key without a value gets a new empty mutable dictionary;
+// an immutable dictionary under key is replaced by a mutable copy of it, and
+// a value of another type by a new empty one. Kept alive by dict, not owned
+// by the caller; NULL only when the dictionary cannot be made.
 CFMutableDictionaryRef CFDictionaryGetDictionaryOrCreate(CFMutableDictionaryRef dict, const void* key);
 
 // Releases what *ref holds, when anything, and sets it to NULL.

@@ -257,7 +257,7 @@ bool saveToHistory(_VComboBoxContext* context, CFStringRef text) {
   while (limit > 0 && CFArrayGetCount(context->history) > limit)
     CFArrayRemoveValueAtIndex(context->history, CFArrayGetCount(context->history) - 1);
   CFMutableDictionaryRef file = CopyUserPreferences(kInputHistoryFileName);
-  if (!file) return true;  // no Preferences folder: nothing to keep the history in
+  if (!file) return false;  // no Preferences folder, and none could be made
   CFDictionarySetValue(file, context->options.historyKey, context->history);
   const bool written = WriteUserPreferences(kInputHistoryFileName, file);
   CFRelease(file);

@@ -89,7 +89,8 @@ OSStatus VComboBoxCopyValue(ControlRef comboBox, CFTypeRef* out);
 // maxHistoryCount and written to the history file (other keys kept). In
 // every case the context is released and detached. 0 for a NULL combo box;
 // the property's error without a context; the list's error when it cannot
-// be read; ioErr when the history file could not be written.
+// be read; ioErr when the history file could not be written, also when
+// there is no Preferences folder and none could be made.
 OSStatus VComboBoxFinalize(ControlRef comboBox, Boolean save);
 
 // The history stored under historyKey in the history file, as a new mutable

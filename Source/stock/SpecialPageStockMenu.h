@@ -2,11 +2,9 @@
 // dialogs: its stock button (a bevel button whose menu picks the stock),
 // its summary view and its stock icon; and the stock tables the panel's
 // attribute texts read. This is the one place the special pages meet the
-// stock menus, so the dialogs never depend on how those are built.
-//
-// Until the stock menus are part of the product, the button's menu offers
-// no stock commands (each passes on, -9874, and changes nothing), the
-// summary view stays empty and a weight is named by its number.
+// stock menus (StockMenu.h, StockSummary.h): the dialogs set the fields,
+// and every change of the stock pointer reaches the menus' record when the
+// summary is shown next.
 //
 // Main thread only; no process-wide state.
 #pragma once
@@ -14,6 +12,7 @@
 #include "platform/ui.h"
 #include "shell/SettingMap.h"
 #include "stock/Stock.h"
+#include "stock/StockMenu.h"
 
 // What the owner of a stock button hands over; a record without a stock
 // (a cover that does not exist) shows nothing.
@@ -25,6 +24,7 @@ struct SpecialPageStockMenu {
   ControlRef button;   // NULL: only the icon (and summary) are shown
   ControlRef summary;  // read-only text view, or NULL
   ControlRef icon;     // or NULL
+  _StockMenuCommandEventHandlerData data{};  // the stock menus' record (set up here)
 };
 
 // Sets up the button's menu and handlers and the icon's drawing.

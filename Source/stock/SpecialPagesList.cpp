@@ -11,6 +11,7 @@
 #include "stock/SpecialPageStockMenu.h"
 #include "stock/SpecialPagesPanel.h"
 #include "stock/StockMaps.h"
+#include "stock/StockSummary.h"
 
 namespace {
 
@@ -172,8 +173,7 @@ CFStringRef CopySpecialPageSummary(const SpecialPage* page, CFBundleRef bundle) 
     parts.add(copyRowText(bundle, PlexMap, exception->plex()));
   }
   if (isSet(stock.source())) {
-    if (stock.source() == 10)
-      parts.add(CopyLocalizedStringForInstalledFeatureFromPlugin(CFSTR("PostPrintInserterKey"), bundle));
+    if (stock.source() == kStockSourcePostPrintInserter) parts.add(CopyPostPrintInserterLabel(bundle));
     return parts.copyJoined();
   }
   addStockAttributes(bundle, stock, parts);

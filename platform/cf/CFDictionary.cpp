@@ -115,6 +115,10 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex cap
   return d ? copyDictionary(d, true, capacity, "CFDictionaryCreateMutableCopy") : nullptr;
 }
 
+Boolean PlatformDictionaryIsMutable(CFTypeRef ref) {
+  return cf::isType(ref, cf::kTypeIDDictionary) && static_cast<const __CFDictionary*>(ref)->mutable_;
+}
+
 CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
   const __CFDictionary* d = asDictionary(theDict, "CFDictionaryGetCount");
   return d ? d->table.count() : 0;

@@ -85,6 +85,13 @@ void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void* key, c
 void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void* key);
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
 
+// Ours, not the original's: true when ref is a dictionary that takes
+// changes (made by CFDictionaryCreateMutable or CFDictionaryCreateMutableCopy,
+// or read as a mutable container); false for NULL, an immutable dictionary
+// or anything else. Code that may be handed either kind asks before it
+// changes one.
+Boolean PlatformDictionaryIsMutable(CFTypeRef ref);
+
 #ifdef __cplusplus
 }
 #endif

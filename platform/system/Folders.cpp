@@ -60,15 +60,17 @@ bool isFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// mkdir -p.
-bool makeFolders(const std::string& path) {
+// mkdir -p: the folders that are missing are made with mode (less the umask).
+bool makeFolders(const std::string& path, mode_t mode) {
   if (isFolder(path)) return true;
   for (size_t pos = 1; pos <= path.size(); ++pos) {
     if (pos != path.size() && path[pos] != '/') continue;
     std::string part = path.substr(0, pos);
-    if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
   }
-  return isFolder(path);
+  if (isFolder(path)) return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 // UTF-16 name to UTF-8; nullopt for an empty name or one with '/' or NUL.
@@ -162,12 +164,14 @@ OSErr FSFindFolder(FSVolumeRefNum vRefNum, OSType folderType, Boolean createFold
     path = applicationSupportPath();
   if (!path) return fnfErr;
   if (path->size() >= kFSRefPathCapacity) return bdNamErr;
-  if (!isFolder(*path)) {
-    if (!createFolder) return fnfErr;
-    if (!makeFolders(*path)) {
-      std::fprintf(stderr, "FSFindFolder: cannot create %s: %s\n", path->c_str(), std::strerror(errno));
-      return ioErr;
-    }
+  // The two folders the product uses always exist on the system it was made
+  // for, so they are made on first use whatever createFolder says: the
+  // user's Preferences folder private to the user, the machine-wide one
+  // readable by everybody. Who may write below the machine-wide folder is
+  // settled by the product's install step (README.md).
+  if (!isFolder(*path) && !makeFolders(*path, folderType == kPreferencesFolderType ? 0700 : 0755)) {
+    std::fprintf(stderr, "FSFindFolder: cannot create %s: %s\n", path->c_str(), std::strerror(errno));
+    return createFolder ? OSErr(ioErr) : OSErr(fnfErr);
   }
   fill(foundRef, *path);
   return noErr;

@@ -2,6 +2,7 @@
 // bundle through its plug-in factory, drives the whole lifecycle on the
 // sample printer and writes the ticket with the shell's keys.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -31,8 +32,12 @@ class Product : public hosttest::TempDirTest {
 };
 
 TEST_F(Product, WithoutArgumentsRunsTheProductAndStampsTheTicket) {
+  // The home is empty, as a new user's is: no Preferences folder yet.
+  ASSERT_TRUE(std::filesystem::is_empty(dir_));
   Result r = run({"--dump"});
   ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* failure : {"FSFindFolder: cannot create", "WriteUserPreferences() failed", "CopyPreferenceFileURL()"})
+    EXPECT_EQ(r.err.find(failure), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(std::string("loaded ") + ORVEL_BUNDLE_DIR), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("loading the sample extension"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("pane \"Orvel Features\" of kind com.orvel.print.pde.orvelfeatureskind, at most 540 x 491"),

@@ -215,15 +215,15 @@ class ImageShiftSummary : public producttest::ProductTest {};
 TEST_F(ImageShiftSummary, ShowsTheOffsetsInTheUsersNumberFormat) {
   _IS_Options inches = record(1, true, 25, -10, 0, 1700);
   EXPECT_EQ(take(CopyImageShiftSummary(bundle_, &inches, 0)),
-            "Side 1: X:0.25 in, Y:-0.10 in\nSide 2: X:0.00 in, Y:17.00 in");
+            "Side 1: X: 0.25 in, Y: -0.10 in\nSide 2: X: 0.00 in, Y: 17.00 in");
   _IS_Options millimetres = record(3, false, 123, 0, -4320, 5);
   {
     ScopedEnv german("LC_ALL", "de_DE.UTF-8");
     EXPECT_EQ(take(CopyImageShiftSummary(bundle_, &millimetres, 0)),
-              "Side 1: X:12,3 mm, Y:0,0 mm\nSide 2: X:-432,0 mm, Y:0,5 mm");
+              "Side 1: X: 12,3 mm, Y: 0,0 mm\nSide 2: X: -432,0 mm, Y: 0,5 mm");
   }
   EXPECT_EQ(take(CopyImageShiftSummary(bundle_, &millimetres, 0)),
-            "Side 1: X:12.3 mm, Y:0.0 mm\nSide 2: X:-432.0 mm, Y:0.5 mm");
+            "Side 1: X: 12.3 mm, Y: 0.0 mm\nSide 2: X: -432.0 mm, Y: 0.5 mm");
 }
 
 TEST_F(ImageShiftSummary, WithoutOptionTheDefaultOfTheContext) {

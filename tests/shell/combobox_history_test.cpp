@@ -198,15 +198,35 @@ TEST_F(ComboBoxTest, TwoFieldsWithOneKeySeeTheFileAsItWasWhenEachStarted) {
   EXPECT_EQ(stored(), with("from second", names(1, 2))) << "the last writer wins";
 }
 
-TEST_F(ComboBoxTest, WithoutPreferencesFolderTheHistoryIsEmptyAndNothingWritten) {
-  storeHistory(names(1, 2));
-  shelltest::TempDir elsewhere;
-  shelltest::ScopedEnv config("XDG_CONFIG_HOME", elsewhere.path().c_str());
+// A new user: no Preferences folder yet. The list offers the map alone and
+// the first confirmed name makes the folder and the file.
+TEST_F(ComboBoxTest, ANewUsersFirstNameIsKept) {
+  std::filesystem::remove_all(home_.preferences());
   ASSERT_EQ(initialize(), noErr);
   EXPECT_EQ(items(), (Strings{"Use the job's name", "Other name"}));
   type("fresh");
   EXPECT_EQ(VComboBoxFinalize(combo_, true), noErr);
-  EXPECT_FALSE(std::filesystem::exists(elsewhere / "Preferences"));
+  EXPECT_EQ(stored(), (Strings{"fresh"}));
+  EXPECT_EQ(std::filesystem::status(home_.preferences()).permissions() &
+                (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+}
+
+TEST_F(ComboBoxTest, WithoutAPreferencesFolderThatCanBeMadeTheHistoryIsEmptyAndTheLossReported) {
+  storeHistory(names(1, 2));
+  shelltest::TempDir elsewhere;
+  shelltest::writeFile(elsewhere / "config", "a file where the folder belongs");
+  {
+    shelltest::ScopedEnv config("XDG_CONFIG_HOME", (elsewhere / "config").c_str());
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(initialize(), noErr);
+    EXPECT_EQ(items(), (Strings{"Use the job's name", "Other name"}));
+    type("fresh");
+    EXPECT_EQ(VComboBoxFinalize(combo_, true), ioErr);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("FSFindFolder: cannot create"), std::string::npos) << err;
+  }
+  EXPECT_EQ(stored(), names(1, 2));
 }
 
 TEST_F(ComboBoxTest, AFileThatCannotBeWrittenIsReported) {

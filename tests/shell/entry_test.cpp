@@ -221,34 +221,69 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Before 10.5 the handler sits on the dialog's buttons ------------------------------
 
-// Runs in a child process of its own: the version gates are read once per
-// process. The exit code names the first check that failed (0: none).
-TEST_F(ShellTest, BeforeLeopardTheButtonsCarryTheHandlerAndOneCommandMovesOnePanel) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        PlatformSetSystemVersion(10, 4, 11);
-        int failed = 0;
-        auto check = [&failed](int code, bool ok) {
-          if (!ok && !failed) failed = code;
-        };
-        makeSession();
-        makeDialog();
-        check(1, prologue() == noErr && initialize() == noErr);
-        check(2, shell()->windowHandler != nullptr && shell()->cancelHandler != nullptr);
-        check(3, Open(context_) == noErr && lastTabIndex == 1);
-        check(4, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
-        check(5, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
-        check(6, hit(print_) == eventNotHandledErr && hit(cancel_) == eventNotHandledErr && lastTabIndex == 1);
-        check(7, Close(context_) == noErr && terminate() == noErr);
-        // Nothing reaches the freed context through the buttons or the window.
-        check(8, commandTo(GetControlEventTarget(print_), 'VFup') == eventNotHandledErr &&
-                     commandTo(GetControlEventTarget(cancel_), 'VFup') == eventNotHandledErr &&
-                     command('VFup') == eventNotHandledErr && lastTabIndex == 1);
-        fs::remove_all(dir_);
-        ::_exit(failed);
-      },
-      ::testing::ExitedWithCode(0), "");
+// Runs steps in a child process of its own on 10.4.11: the version gates are
+// read once per process. The sample printer's session and the dialog are
+// made first; steps report through check(code, ok), and the child's exit
+// code names the first check that failed (0: none).
+class BeforeLeopard : public ShellTest {
+ protected:
+  template <typename Steps>
+  void expectPassing(Steps steps) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+          PlatformSetSystemVersion(10, 4, 11);
+          int failed = 0;
+          auto check = [&failed](int code, bool ok) {
+            if (!ok && !failed) failed = code;
+          };
+          makeSession();
+          makeDialog();
+          steps(check);
+          fs::remove_all(dir_);
+          ::_exit(failed);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+};
+
+TEST_F(BeforeLeopard, TheButtonsCarryTheHandlerAndOneCommandMovesOnePanel) {
+  expectPassing([this](auto check) {
+    check(1, prologue() == noErr && initialize() == noErr);
+    check(2, shell()->windowHandler != nullptr && shell()->cancelHandler != nullptr);
+    check(3, Open(context_) == noErr && lastTabIndex == 1);
+    check(4, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
+    check(5, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
+    check(6, hit(print_) == eventNotHandledErr && hit(cancel_) == eventNotHandledErr && lastTabIndex == 1);
+    check(7, Close(context_) == noErr && terminate() == noErr);
+    // Nothing reaches the freed context through the buttons or the window.
+    check(8, commandTo(GetControlEventTarget(print_), 'VFup') == eventNotHandledErr &&
+                 commandTo(GetControlEventTarget(cancel_), 'VFup') == eventNotHandledErr &&
+                 command('VFup') == eventNotHandledErr && lastTabIndex == 1);
+  });
+}
+
+// Open again without a Close: the earlier window handler is replaced, so one
+// command moves one panel and nothing reaches the context after Terminate
+// (the sanitizer build reports any read of it).
+TEST_F(BeforeLeopard, ARepeatedOpenKeepsOneHandlerThatGoesWithThePane) {
+  expectPassing([this](auto check) {
+    check(1, prologue() == noErr && initialize() == noErr);
+    check(2, Open(context_) == noErr && Open(context_) == noErr && lastTabIndex == 1);
+    check(3, command('VFup') == eventNotHandledErr && lastTabIndex == 2);
+    check(4, command('VFdn') == eventNotHandledErr && lastTabIndex == 1);
+    check(5, terminate() == noErr);
+    check(6, command('VFup') == eventNotHandledErr && plainEvent('VPDE', 'VbdC') == eventNotHandledErr &&
+                 lastTabIndex == 1);
+  });
+}
+
+TEST_F(ShellTest, ARepeatedOpenKeepsOneHandlerThatGoesWithThePane) {
+  openPane();
+  ASSERT_EQ(Open(context_), noErr);
+  EXPECT_EQ(plainEvent('VPDE', 'VbdC'), noErr);
+  EXPECT_EQ(terminate(), noErr);
+  EXPECT_EQ(plainEvent('VPDE', 'VbdC'), eventNotHandledErr);
 }
 
 // ---- Sync -----------------------------------------------------------------------------
@@ -325,7 +360,7 @@ TEST_F(ShellTest, SyncFromTheTicketWritesNothingAndTowardsItStamps) {
   EXPECT_TRUE(CFEqual(family, CFSTR("Cadrel")));
 }
 
-TEST_F(ShellTest, SyncWithoutASettingsTicketStampsNothing) {
+TEST_F(ShellTest, SyncWithoutASettingsTicketStampsNothingAndSaysSo) {
   makeSession();
   makeDialog();
   ASSERT_EQ(prologue(), noErr);
@@ -333,7 +368,10 @@ TEST_F(ShellTest, SyncWithoutASettingsTicketStampsNothing) {
   PMTicketRef ticket = settingsOf(session_);
   PMTicketRetain(ticket);
   PMSessionSetDataInSession(session_, kPDE_PMPrintSettingsRef, nullptr);
-  EXPECT_EQ(Sync(context_, session_, false), noErr);
+  // Nothing of the pane reaches the job: no success is reported.
+  EXPECT_EQ(Sync(context_, session_, false), kPMInvalidTicket);
+  EXPECT_EQ(PDESync(nullptr, false), kPMInvalidTicket);
+  EXPECT_EQ(Sync(context_, session_, true), noErr);  // reading needs no ticket of the shell's
   CFStringRef family = nullptr;
   EXPECT_NE(PMTicketGetCFString(ticket, 0, 0, CFSTR("com.orvel.print.ControllerInformation.ControllerFamily"),
                                 &family),
@@ -638,7 +676,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FetchCase{"PapMixedCase", "PaP://zone/printer", true, nullptr, 0},
                       FetchCase{"PapUpperCase", "PAP://zone/printer", true, nullptr, 0},
                       FetchCase{"SocketWithHost", "socket://printer.example", true, "printer.example", 631},
-                      FetchCase{"SocketWithPort", "socket://10.1.2.3:9100", true, "10.1.2.3", 9100},
+                      // The raw printing port is never lent: the default IPP port of the host.
+                      FetchCase{"SocketWithPort", "socket://10.1.2.3:9100", true, "10.1.2.3", 631},
+                      FetchCase{"LpdWithPort", "lpd://printer:515/queue", true, "printer", 631},
+                      FetchCase{"HttpWithPort", "http://printer:8080/ipp", true, "printer", 8080},
+                      FetchCase{"HttpsUpperCaseWithPort", "HTTPS://printer:8443/ipp", true, "printer", 8443},
+                      FetchCase{"IppsWithPort", "ipps://printer:10631/ipp", true, "printer", 10631},
                       FetchCase{"IppWithPort", "ipp://printer:631/ipp/print", true, "printer", 631},
                       FetchCase{"IppWithOtherPort", "ipp://printer:8631/ipp/print", true, "printer", 8631},
                       FetchCase{"IppWithCredentials", "ipp://user:secret@printer:8631/ipp", true, "printer", 8631},

@@ -132,15 +132,19 @@ TEST_F(ShellTest, ANewPaneInTheSameProcessStartsOnTheFirstPanel) {
   makeDialog();
   ASSERT_EQ(prologue(), noErr);
   EXPECT_EQ(gCurrentPanel, 0);
-  EXPECT_EQ(lastTabIndex, 5);  // kept for the life of the process
+  EXPECT_EQ(lastTabIndex, 0);  // nothing of the new pane is on screen yet
   ASSERT_EQ(initialize(), noErr);
+  // Its first Sync calls the panels in tab order: panel 5 of the previous
+  // pane is not taken as the one on screen.
   takeLog();
+  ASSERT_EQ(Sync(context_, session_, false), noErr);
+  EXPECT_EQ(takeLog(), (Log{"1:Sync0", "2:Sync0", "3:Sync0", "4:Sync0", "5:Sync0", "6:Sync0"}));
   ASSERT_EQ(Open(context_), noErr);
   EXPECT_EQ(gCurrentPanel, 1);
   EXPECT_EQ(shownPanel(*this, window_), 1);
-  // Panel 5 of the previous pane was taken as the one on screen: written first.
+  // No panel is written before the first is shown.
   Log log = takeLog();
-  EXPECT_LT(indexOf(log, "5:Sync0"), indexOf(log, "1:Sync1"));
+  for (const std::string& entry : log) EXPECT_EQ(entry.find(":Sync0"), std::string::npos) << entry;
   EXPECT_EQ(GetControl32BitValue(shell()->panelPopup), 1);
 }
 

@@ -175,8 +175,9 @@ TEST_F(ChoiceMenu, TheFilterLeavesOutChoicesThatConflictWithTheDefaults) {
                                             {"Printer Default", 'Obin', kPrinterDefault}}));
   // A conflicting choice goes without a line; an unknown one still has its.
   EXPECT_EQ(stderr_, "Skipped unrecognized choice in PPD: Mailbox9\n");
-  // The defaults, with the option's last tried choice marked.
-  EXPECT_EQ(ppd.marked("OutputBin"), "PrinterDefault");
+  // Counting the conflicts leaves the PPD with its defaults, not with the
+  // last choice tried.
+  EXPECT_EQ(ppd.marked("OutputBin"), "Auto");
   EXPECT_EQ(ppd.marked("MediaType"), "CardStock");
   EXPECT_EQ(ppd.marked("Option2"), "False");
 }

@@ -55,14 +55,30 @@ TEST_F(CurrentPPD, OpensTheSessionPrintersPPDOnceAndKeepsIt) {
   EXPECT_STREQ(ppd->modelname, "Orvel Production 280 Standard");
   EXPECT_EQ(PPDGetCurrent(), ppd);
 
-  useSession(fixture("Orvel-KNQ.ppd").c_str());  // kept until closed, whatever the session
-  EXPECT_EQ(PPDGetCurrent(), ppd);
-
   PPDCloseCurrent();
   PPDCloseCurrent();  // closing again does nothing
   ppd = PPDGetCurrent();
   ASSERT_NE(ppd, nullptr);
-  EXPECT_STREQ(ppd->modelname, "Orvel Production 280 KNQ");
+  EXPECT_STREQ(ppd->modelname, "Orvel Production 280 Standard");
+}
+
+// Two panes in one process: each print session has its own printer's PPD,
+// opened and closed on its own.
+TEST_F(CurrentPPD, EachSessionHasItsOwnPrintersPPD) {
+  PMPrintSession standard = useSession(fixture("Orvel-StdFinisher.ppd").c_str());
+  ppd_file_t* first = PPDGetCurrent();
+  ASSERT_NE(first, nullptr);
+  PMPrintSession knq = useSession(fixture("Orvel-KNQ.ppd").c_str());
+  ppd_file_t* second = PPDGetCurrent();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_STREQ(second->modelname, "Orvel Production 280 KNQ");
+
+  gCurrentPrintSession = standard;
+  EXPECT_EQ(PPDGetCurrent(), first);
+  PPDReleasePrintSession(knq);
+  EXPECT_EQ(PPDGetCurrent(), first);  // the other session's PPD stays open
+  EXPECT_STREQ(first->modelname, "Orvel Production 280 Standard");
 }
 
 TEST_F(CurrentPPD, NoSessionNoPrinterOrNoPPDGiveNothing) {

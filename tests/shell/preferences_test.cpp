@@ -2,9 +2,12 @@
 // missing, corrupt, foreign and valid per-user files, read-modify-write, and
 // the machine-wide folder made when missing or refused when it may not be.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -218,14 +221,62 @@ TEST_F(PreferenceStoreTest, PlistThatXmlCannotCarryIsNotWritten) {
   EXPECT_FALSE(WriteUserPreferences(name, nullptr));
 }
 
-TEST_F(PreferenceStoreTest, WithoutPreferencesFolderNothingIsReadOrWritten) {
-  fs::remove_all(prefs());
+// A new user has no Preferences folder yet, nor the folder it lives in: it
+// is made on first use, private to the user, and the first write creates
+// the file.
+struct NewUserCase {
+  const char* name;
+  bool configHome;  // XDG_CONFIG_HOME set, else the folder below HOME
+  const char* folder;
+};
+void PrintTo(const NewUserCase& c, std::ostream* os) { *os << c.name; }
+
+class NewUserTest : public PreferenceStoreTest, public ::testing::WithParamInterface<NewUserCase> {};
+
+TEST_P(NewUserTest, FolderIsMadeOnFirstUseAndTheFirstWriteCreatesTheFile) {
+  const NewUserCase& c = GetParam();
+  fs::remove_all(dir_ / "config");
+  fs::create_directories(dir_ / "home");
+  std::optional<shelltest::ScopedEnv> noConfig;
+  if (!c.configHome) noConfig.emplace("XDG_CONFIG_HOME", nullptr);
+  const fs::path folder = dir_ / c.folder;
   Owned<CFStringRef> name(str(kHistory));
-  EXPECT_EQ(nullptr, CopyUserPreferences(name));
+  // With no mask, only the mode the folder is made with keeps it private.
+  const mode_t mask = ::umask(0);
+  Owned<CFMutableDictionaryRef> d(CopyUserPreferences(name));
+  ::umask(mask);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(0, CFDictionaryGetCount(d));
+  ASSERT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(fs::perms::owner_all, fs::status(folder).permissions());
+  EXPECT_FALSE(fs::exists(folder / kHistory));
+
+  setString(d.get(), "Job Name", "Brochure");
+  ASSERT_TRUE(WriteUserPreferences(name, d.get()));
+  Owned<CFMutableDictionaryRef> back(CopyUserPreferences(name));
+  EXPECT_EQ("Brochure", stringValue(back, "Job Name"));
+  EXPECT_TRUE(fs::is_regular_file(folder / kHistory));
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, NewUserTest,
+                         ::testing::Values(NewUserCase{"ConfigHome", true, "config/Preferences"},
+                                           NewUserCase{"Home", false, "home/.config/Preferences"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreferenceStoreTest, WithoutAPreferencesFolderThatCanBeMadeNothingIsReadOrWrittenAndStderrSaysSo) {
+  fs::remove_all(dir_ / "config");
+  writeFile(dir_ / "config", "a file where the folder belongs");
+  Owned<CFStringRef> name(str(kHistory));
   Owned<CFMutableDictionaryRef> d(
       CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  setString(d.get(), "k", "v");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(nullptr, CopyUserPreferences(name));
   EXPECT_FALSE(WriteUserPreferences(name, d.get()));
-  EXPECT_FALSE(fs::exists(prefs()));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("FSFindFolder: cannot create " + prefs().string())) << err;
+  EXPECT_NE(std::string::npos, err.find("WriteUserPreferences() failed (-43)")) << err;
+  EXPECT_EQ("a file where the folder belongs", readFile(dir_ / "config").value_or(""));
 }
 
 // ---- Machine-wide files -----------------------------------------------------
@@ -308,12 +359,33 @@ TEST_F(PreferenceStoreTest, MachineWideFileThatDoesNotParseAnswersNullWithThePar
   EXPECT_EQ(plist("<dict><key>a</key>"), readFile(support() / "Orvel" / kWatermarks).value_or(""));
 }
 
-TEST_F(PreferenceStoreTest, WithoutApplicationSupportFolderNothingIsMade) {
-  fs::remove_all(support());
+// A stock machine has no Application Support folder: the first look-up
+// makes it, readable by every user and writable by its owner only.
+TEST_F(PreferenceStoreTest, MissingApplicationSupportFolderIsMadeWhenTheProcessMay) {
+  fs::remove_all(dir_ / "root");
   Owned<CFStringRef> name(str(kWatermarks));
+  const mode_t mask = ::umask(0);
+  Owned<CFURLRef> url(CopyPreferenceFileURL(name));
+  ::umask(mask);
+  ASSERT_TRUE(url);
+  ASSERT_TRUE(fs::is_directory(support() / "Orvel"));
+  const fs::perms everybodyReads = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+  EXPECT_EQ(everybodyReads, fs::status(support()).permissions());
+  EXPECT_EQ(nullptr, CopyXMLData(name));  // the folder is there, the file not yet
+}
+
+TEST_F(PreferenceStoreTest, WhereNoApplicationSupportFolderCanBeMadeNothingIsAndStderrSaysSo) {
+  fs::remove_all(dir_ / "root");
+  writeFile(dir_ / "root", "a file where the folder belongs");
+  Owned<CFStringRef> name(str(kWatermarks));
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(Owned<CFURLRef>(CopyPreferenceFileURL(name)));
   EXPECT_FALSE(Owned<CFPropertyListRef>(CopyXMLData(name)));
-  EXPECT_FALSE(fs::exists(support()));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("FSFindFolder: cannot create " + support().string())) << err;
+  EXPECT_NE(std::string::npos, err.find("CopyPreferenceFileURL(): no folder \"Orvel\"")) << err;
+  EXPECT_NE(std::string::npos, err.find(kWatermarks)) << err;
 }
 
 class RefusedNameTest : public PreferenceStoreTest, public ::testing::WithParamInterface<const char*> {};
@@ -352,6 +424,46 @@ TEST_F(PreferenceStoreTest, UserWhoMayNotMakeTheMakerFolderGetsNull) {
         Owned<CFStringRef> name(str(kWatermarks));
         bool refused = !Owned<CFURLRef>(CopyPreferenceFileURL(name)) && !Owned<CFPropertyListRef>(CopyXMLData(name));
         ::_exit(refused && !fs::exists(support() / "Orvel") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "FSCreateDirectoryUnicode: cannot create .*Permission denied.*\n"
+      "CopyPreferenceFileURL\\(\\): no folder \"Orvel\" in the machine-wide Application Support folder");
+}
+
+// The product's install step: the folder every user reads and only the
+// printer administrators write. Owners can be set by root alone.
+TEST_F(PreferenceStoreTest, TheInstallStepMakesAFolderEveryUserReadsAndAdministratorsWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the install step sets owners and runs as root";
+  fs::remove_all(dir_ / "root");
+  fs::create_directories(dir_ / "root");
+  const std::string script = std::string(ORVEL_SHARED_FIXTURES) + "/../../scripts/install-machine-folder";
+  const std::string command = "'" + script + "' '" + (dir_ / "root").string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  struct stat supportInfo{}, maker{};
+  ASSERT_EQ(::stat(support().c_str(), &supportInfo), 0);
+  ASSERT_EQ(::stat((support() / "Orvel").c_str(), &maker), 0);
+  EXPECT_EQ(supportInfo.st_mode & 07777, 0755u);
+  EXPECT_EQ(supportInfo.st_uid, 0u);
+  const group* admins = ::getgrnam("lpadmin");
+  EXPECT_EQ(maker.st_mode & 07777, admins ? 02775u : 0755u);
+  EXPECT_EQ(maker.st_gid, admins ? admins->gr_gid : 0u);
+  writeFile(support() / "Orvel/OrvelFeatures.plist", plist("<dict><key>Site</key><string>kept</string></dict>"));
+  ::chmod((support() / "Orvel/OrvelFeatures.plist").c_str(), 0644);
+
+  // A user who is no administrator reads the site defaults and may not
+  // write the folder.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_ / "root", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        Owned<CFStringRef> name(str("OrvelFeatures.plist"));
+        Owned<CFPropertyListRef> data(CopyXMLData(name));
+        if (!data || stringValue((CFDictionaryRef)data.get(), "Site") != "kept") ::_exit(1);
+        ::_exit(::access((support() / "Orvel").c_str(), W_OK) != 0 ? 0 : 2);
       },
       ::testing::ExitedWithCode(0), "");
 }

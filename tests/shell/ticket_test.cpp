@@ -115,17 +115,62 @@ TEST_F(Dictionary, CStringIsReadInTheGivenEncoding) {
   EXPECT_EQ(CFDictionaryGetValue(dict_, CFSTR("bad")), nullptr);
 }
 
-TEST_F(Dictionary, GetDictionaryOrCreateMakesOnceAndKeepsOtherTypes) {
+TEST_F(Dictionary, GetDictionaryOrCreateMakesOnceAndKeepsIt) {
   CFMutableDictionaryRef first = CFDictionaryGetDictionaryOrCreate(dict_, CFSTR("sub"));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(CFDictionaryGetCount(first), 0);
   CFDictionarySetValue(first, CFSTR("inner"), kCFBooleanTrue);
   EXPECT_EQ(CFDictionaryGetDictionaryOrCreate(dict_, CFSTR("sub")), first);
   EXPECT_EQ(CFGetRetainCount(first), 1);  // kept alive by the enclosing dictionary only
-  CFDictionarySetValue(dict_, CFSTR("str"), CFSTR("text"));
-  EXPECT_EQ(static_cast<CFTypeRef>(CFDictionaryGetDictionaryOrCreate(dict_, CFSTR("str"))),
-            static_cast<CFTypeRef>(CFSTR("text")));
 }
+
+// What stands under the key before the call, and whether its entries are
+// still there afterwards.
+struct OrCreateCase {
+  const char* name;
+  CFTypeRef (*make)();  // the value stored under the key (caller releases)
+  CFIndex keptEntries;  // entries of the old value the answer still holds
+};
+void PrintTo(const OrCreateCase& c, std::ostream* os) { *os << c.name; }
+
+CFTypeRef immutableDictionary() {
+  const void* keys[] = {CFSTR("old")};
+  const void* values[] = {kCFBooleanTrue};
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                            &kCFTypeDictionaryValueCallBacks);
+}
+
+class GetDictionaryOrCreate : public Dictionary, public ::testing::WithParamInterface<OrCreateCase> {};
+
+TEST_P(GetDictionaryOrCreate, AnythingButAMutableDictionaryIsReplacedSoTheWriteLands) {
+  const OrCreateCase& c = GetParam();
+  put(c.make());
+  CFMutableDictionaryRef sub = CFDictionaryGetDictionaryOrCreate(dict_, CFSTR("k"));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(PlatformDictionaryIsMutable(sub));
+  CFDictionarySetValue(sub, CFSTR("new"), kCFBooleanTrue);
+  auto stored = static_cast<CFDictionaryRef>(CFDictionaryGetValue(dict_, CFSTR("k")));
+  ASSERT_EQ(static_cast<CFTypeRef>(stored), static_cast<CFTypeRef>(sub));
+  EXPECT_EQ(CFDictionaryGetValue(stored, CFSTR("new")), kCFBooleanTrue);
+  EXPECT_EQ(CFDictionaryGetCount(stored), c.keptEntries + 1);
+  if (c.keptEntries) {
+    EXPECT_EQ(CFDictionaryGetValue(stored, CFSTR("old")), kCFBooleanTrue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, GetDictionaryOrCreate,
+    ::testing::Values(OrCreateCase{"ImmutableDictionaryBecomesAMutableCopy", immutableDictionary, 1},
+                      OrCreateCase{"StringBecomesAnEmptyDictionary",
+                                   [] { return static_cast<CFTypeRef>(CFStringCreateCopy(nullptr, CFSTR("text"))); },
+                                   0},
+                      OrCreateCase{"ArrayBecomesAnEmptyDictionary",
+                                   [] {
+                                     return static_cast<CFTypeRef>(
+                                         CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+                                   },
+                                   0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReleaseAndNULL, ReleasesOnceAndClears) {
   CFTypeRef ref = CFStringCreateWithCString(nullptr, "x", kCFStringEncodingUTF8);

@@ -118,6 +118,30 @@ TEST_F(DialogTest, SameCoversFollowTheFrontAndDisableTheBack) {
   EXPECT_FALSE(hasKey(kBackCoverKey));
 }
 
+TEST_F(DialogTest, WithSameCoversAStockChosenForTheFrontIsTheBacksToo) {
+  Owned<CFMutableDictionaryRef> cover(numberDictionary({{"SidesImaged", 1}}));
+  setDictionary(kFrontCoverKey, cover.get());
+  setDictionary(kBackCoverKey, cover.get());
+  ASSERT_EQ(sync(1), noErr);
+  clickWith(kAddCoversButtonID, "Covers",
+            robot::Steps()
+                .expectSelected(kCoverOption, "Same Front and Back Covers")
+                .expectEnabled(kBackStock, false)
+                .choose(kFrontStock, std::vector<robot::Item>{"Color", "Blue"})
+                .call("both summaries name the colour",
+                      [](WindowRef w) {
+                        for (SInt32 id : {kFrontSummaryID, kBackSummaryID}) {
+                          auto text = robot::textOf(robot::findControl(w, {'VPDE', id}));
+                          EXPECT_NE(text.value_or("").find("Blue"), std::string::npos) << id;
+                        }
+                      })
+                .click(kCoversOK));
+  ASSERT_NE(panel()->backCover, nullptr);
+  EXPECT_EQ(panel()->frontCover->stock().color(), 2);
+  EXPECT_EQ(panel()->backCover->stock().color(), 2);
+  EXPECT_NE(rows()[0].find("Blue"), std::string::npos) << rows()[0];
+}
+
 TEST_F(DialogTest, BackCoverOnlyRemovesTheFrontCoverKeyAtOnce) {
   Owned<CFMutableDictionaryRef> front(numberDictionary({{"SidesImaged", 2}}));
   setDictionary(kFrontCoverKey, front.get());
@@ -322,7 +346,7 @@ TEST_F(DialogTest, EditingAnExceptionReplacesItAndTheImageShiftTravelsWithIt) {
   const _IS_Options* shift = panel()->exceptions->pageAtIndex(0)->imageShift();
   EXPECT_EQ(shift->option, 1);
   EXPECT_EQ(shift->X1, 50);
-  EXPECT_EQ(rows()[0], "7-8 | Exception | Image Shift:Independent");
+  EXPECT_EQ(rows()[0], "7-8 | Exception | Image Shift: Independent");
   ASSERT_EQ(sync(0), noErr);
   CFArrayRef stored = nullptr;
   ASSERT_EQ(PMTicketGetCFArray(ticket_, kPMTopLevel, kPMTopLevel, kExceptionListKey, &stored), noErr);

@@ -348,4 +348,19 @@ TEST(CFDictionary, DescriptionShowsNestedPairs) {
   CFRelease(outer);
 }
 
+TEST(CFDictionary, MutabilityIsToldForEveryWayADictionaryIsMade) {
+  CFMutableDictionaryRef made = makeCFDictionary();
+  CFDictionarySetValue(made, CFSTR("k"), kCFBooleanTrue);
+  CFDictionaryRef copy = CFDictionaryCreateCopy(nullptr, made);
+  CFMutableDictionaryRef mutableCopy = CFDictionaryCreateMutableCopy(nullptr, 0, copy);
+  EXPECT_TRUE(PlatformDictionaryIsMutable(made));
+  EXPECT_FALSE(PlatformDictionaryIsMutable(copy));
+  EXPECT_TRUE(PlatformDictionaryIsMutable(mutableCopy));
+  EXPECT_FALSE(PlatformDictionaryIsMutable(CFSTR("not a dictionary")));
+  EXPECT_FALSE(PlatformDictionaryIsMutable(nullptr));
+  CFRelease(mutableCopy);
+  CFRelease(copy);
+  CFRelease(made);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Standard folders under temporary roots, file references and their limits,
 // catalog information, folder creation and the folder walk.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -44,30 +45,42 @@ struct FolderCase {
   FSVolumeRefNum domain;
   OSType type;
   const char* expected;  // below the temporary directory
+  std::filesystem::perms mode;
 };
+
+constexpr std::filesystem::perms kPrivate = std::filesystem::perms::owner_all;
+constexpr std::filesystem::perms kEverybodyReads =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+    std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
 
 class FindFolder : public Folders, public testing::WithParamInterface<FolderCase> {};
 
-TEST_P(FindFolder, IsMissingUntilCreated) {
+// Both folders always exist on the system the product was made for: a
+// missing one is made on first use whatever createFolder says.
+TEST_P(FindFolder, IsMadeOnFirstUseWithItsMode) {
   const FolderCase& c = GetParam();
+  ASSERT_FALSE(std::filesystem::exists(dir.file(c.expected)));
   FSRef ref;
-  EXPECT_EQ(fnfErr, FSFindFolder(c.domain, c.type, false, &ref));
-  EXPECT_FALSE(std::filesystem::exists(dir.file(c.expected)));
-  ASSERT_EQ(noErr, FSFindFolder(c.domain, c.type, true, &ref));
+  const mode_t mask = ::umask(0);
+  OSErr err = FSFindFolder(c.domain, c.type, false, &ref);
+  ::umask(mask);
+  ASSERT_EQ(noErr, err);
   EXPECT_EQ(dir.file(c.expected), pathOf(ref));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.file(c.expected)));
+  ASSERT_TRUE(std::filesystem::is_directory(dir.file(c.expected)));
+  EXPECT_EQ(c.mode, std::filesystem::status(dir.file(c.expected)).permissions());
   FSRef again;
-  ASSERT_EQ(noErr, FSFindFolder(c.domain, c.type, false, &again));
+  ASSERT_EQ(noErr, FSFindFolder(c.domain, c.type, true, &again));
   EXPECT_EQ(pathOf(ref), pathOf(again));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FindFolder,
-    testing::Values(FolderCase{"user_preferences", kUserDomain, kPreferencesFolderType, "config/Preferences"},
+    testing::Values(FolderCase{"user_preferences", kUserDomain, kPreferencesFolderType, "config/Preferences",
+                               kPrivate},
                     FolderCase{"appropriate_preferences", kOnAppropriateDisk, kPreferencesFolderType,
-                               "config/Preferences"},
+                               "config/Preferences", kPrivate},
                     FolderCase{"local_application_support", kLocalDomain, kApplicationSupportFolderType,
-                               "root/Application Support"}),
+                               "root/Application Support", kEverybodyReads}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Folders, PreferencesFallBackToHomeWithoutAnAbsoluteConfigHome) {
@@ -90,10 +103,18 @@ TEST_F(Folders, OtherDomainsAndTypesAreNotFound) {
   EXPECT_EQ(paramErr, FSFindFolder(kUserDomain, kPreferencesFolderType, true, nullptr));
 }
 
-TEST_F(Folders, ARootThatCannotHoldTheFolderFailsToCreateIt) {
+TEST_F(Folders, ARootThatCannotHoldTheFolderFailsToCreateItAndSaysSo) {
   dir.write("root", "a file, not a folder");
+  dir.write("config", "a file, not a folder");
   FSRef ref;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ioErr, FSFindFolder(kLocalDomain, kApplicationSupportFolderType, true, &ref));
+  EXPECT_EQ(fnfErr, FSFindFolder(kLocalDomain, kApplicationSupportFolderType, false, &ref));
+  EXPECT_EQ(fnfErr, FSFindFolder(kUserDomain, kPreferencesFolderType, false, &ref));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, err.find("FSFindFolder: cannot create " + dir.file("root/Application Support")))
+      << err;
+  EXPECT_NE(std::string::npos, err.find("FSFindFolder: cannot create " + dir.file("config/Preferences"))) << err;
 }
 
 TEST_F(Folders, PathsThatDoNotFitAreRefusedNotTruncated) {
