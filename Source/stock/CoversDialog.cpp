@@ -81,7 +81,7 @@ Cover* newCover(_CoversEventHandlerData* d, Cover*& slot, _CoverControls& c) {
     slot = new Cover;
     slot->setSidesImaged(kCoverBlankOrPreprinted);
     DefaultStock(&slot->stock(), 2);
-    c.stockMenu.stock = &slot->stock();
+    SetSpecialPageStock(&c.stockMenu, &slot->stock());
   }
   SetControlEnabled(c.stockButton, true);
   SetControlEnabled(c.sidesPopup, true);
@@ -96,9 +96,9 @@ Cover* newCover(_CoversEventHandlerData* d, Cover*& slot, _CoverControls& c) {
 }
 
 void removeCover(Cover*& slot, _CoverControls& c) {
+  SetSpecialPageStock(&c.stockMenu, NULL);
   delete slot;
   slot = NULL;
-  c.stockMenu.stock = NULL;
   enableCoverControls(c, false);
   redraw(c.stockIcon);
   redraw(c.sidesPicture);
@@ -259,6 +259,9 @@ PMTicketRef settingsTicket();
 // After OK: the working covers go to the caller and into the ticket; the
 // status of the last ticket call that failed.
 OSStatus handBackCovers(_CoversEventHandlerData* d, Cover** front, Cover** back) {
+  // The working covers leave the dialog: its stock menus no longer point at them.
+  SetSpecialPageStock(&d->frontControls.stockMenu, NULL);
+  SetSpecialPageStock(&d->backControls.stockMenu, NULL);
   PMTicketRef ticket = settingsTicket();
   const bool hadFront = d->front != NULL;
   OSStatus status = handBack(ticket, kFrontCoverKey, d->front, front);

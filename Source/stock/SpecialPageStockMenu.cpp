@@ -27,6 +27,12 @@ OSStatus SetUpSpecialPageStockMenu(SpecialPageStockMenu* menu) {
   return status;
 }
 
+void SetSpecialPageStock(SpecialPageStockMenu* menu, Stock* stock) {
+  if (!menu) return;
+  menu->stock = stock;
+  syncRecord(menu);
+}
+
 void ShowSpecialPageStockSummary(SpecialPageStockMenu* menu) {
   if (!menu) return;
   syncRecord(menu);

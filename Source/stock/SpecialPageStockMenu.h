@@ -2,9 +2,8 @@
 // dialogs: its stock button (a bevel button whose menu picks the stock),
 // its summary view and its stock icon; and the stock tables the panel's
 // attribute texts read. This is the one place the special pages meet the
-// stock menus (StockMenu.h, StockSummary.h): the dialogs set the fields,
-// and every change of the stock pointer reaches the menus' record when the
-// summary is shown next.
+// stock menus (StockMenu.h, StockSummary.h): the dialogs set the fields
+// once, and change the stock only through SetSpecialPageStock.
 //
 // Main thread only; no process-wide state.
 #pragma once
@@ -29,6 +28,8 @@ struct SpecialPageStockMenu {
 
 // Sets up the button's menu and handlers and the icon's drawing.
 OSStatus SetUpSpecialPageStockMenu(SpecialPageStockMenu* menu);
+// Points the button, summary and icon at another stock (NULL: none) at once.
+void SetSpecialPageStock(SpecialPageStockMenu* menu, Stock* stock);
 // Shows the stock's summary and redraws its icon.
 void ShowSpecialPageStockSummary(SpecialPageStockMenu* menu);
 // Removes what SetUpSpecialPageStockMenu installed.
