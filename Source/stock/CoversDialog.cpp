@@ -108,14 +108,14 @@ void removeCover(Cover*& slot, _CoverControls& c) {
 
 void findCoverControls(WindowRef w, _CoverControls& c, SInt32 base) {
   // The front cover's controls are 3100..3107, the back cover's 3110..3117.
-  c.summary = FindDialogControl(w, base + 0);
-  c.stockButton = FindDialogControl(w, base + 1);
-  c.sidesPopup = FindDialogControl(w, base + 2);
-  c.sidesPicture = FindDialogControl(w, base + 3);
-  c.stockIcon = FindDialogControl(w, base + 4);
-  c.paperLabel = FindDialogControl(w, base + 5);
-  c.sourceLabel = FindDialogControl(w, base + 6);
-  c.sourcePopup = FindDialogControl(w, base + 7);
+  c.summary = StockDialogControl(w, base + 0);
+  c.stockButton = StockDialogControl(w, base + 1);
+  c.sidesPopup = StockDialogControl(w, base + 2);
+  c.sidesPicture = StockDialogControl(w, base + 3);
+  c.stockIcon = StockDialogControl(w, base + 4);
+  c.paperLabel = StockDialogControl(w, base + 5);
+  c.sourceLabel = StockDialogControl(w, base + 6);
+  c.sourcePopup = StockDialogControl(w, base + 7);
 }
 
 void setUpCoverControls(_CoversEventHandlerData* d, _CoverControls& c, Cover* cover, CFStringRef paperLabel,
@@ -311,17 +311,17 @@ void DefaultCovers(_CoversEventHandlerData* d) {
 
 void InitializeCovers(_CoversEventHandlerData* d) {
   WindowRef w = d->window;
-  d->optionPopup = FindDialogControl(w, kCoverOptionPopupID);
-  d->optionPicture = FindDialogControl(w, kCoverOptionPictureID);
-  d->optionLabel = FindDialogControl(w, kCoverOptionLabelID);
+  d->optionPopup = StockDialogControl(w, kCoverOptionPopupID);
+  d->optionPicture = StockDialogControl(w, kCoverOptionPictureID);
+  d->optionLabel = StockDialogControl(w, kCoverOptionLabelID);
   findCoverControls(w, d->frontControls, kFrontSummaryID);
   findCoverControls(w, d->backControls, kBackSummaryID);
-  d->jobSummary = FindDialogControl(w, kCoversJobSummaryID);
-  d->jobStockIcon = FindDialogControl(w, kCoversJobStockIconID);
-  d->jobLabel = FindDialogControl(w, kCoversJobLabelID);
-  d->okButton = FindDialogControl(w, kCoversOKButtonID);
-  d->cancelButton = FindDialogControl(w, kCoversCancelButtonID);
-  d->defaultsButton = FindDialogControl(w, kCoversDefaultsButtonID);
+  d->jobSummary = StockDialogControl(w, kCoversJobSummaryID);
+  d->jobStockIcon = StockDialogControl(w, kCoversJobStockIconID);
+  d->jobLabel = StockDialogControl(w, kCoversJobLabelID);
+  d->okButton = StockDialogControl(w, kCoversOKButtonID);
+  d->cancelButton = StockDialogControl(w, kCoversCancelButtonID);
+  d->defaultsButton = StockDialogControl(w, kCoversDefaultsButtonID);
 
   // 1. The controls.
   SetLocalizedStaticText(d->bundle, CFSTR("Cover Options Label"), d->optionLabel);

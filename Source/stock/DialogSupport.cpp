@@ -5,26 +5,11 @@
 #include "shell/InputLimits.h"
 #include "stock/SpecialPagesPanel.h"
 
-ControlRef FindDialogControl(WindowRef window, SInt32 id) {
-  const ControlID controlID = {'VPDE', id};
-  ControlRef control = NULL;
-  if (!window || GetControlByID(window, &controlID, &control) != noErr) return NULL;
-  return control;
-}
-
 ControlRef FindControlInView(ControlRef view, SInt32 id) {
   const HIViewID viewID = {'VPDE', id};
   HIViewRef found = NULL;
   if (!view || HIViewFindByID(view, viewID, &found) != noErr) return NULL;
   return found;
-}
-
-void SetControlEnabled(ControlRef control, bool enabled) {
-  if (!control) return;
-  if (enabled)
-    EnableControl(control);
-  else
-    DisableControl(control);
 }
 
 MenuRef PopupMenuOf(ControlRef popup) {

@@ -1,5 +1,7 @@
-// Small helpers the special pages' panel and dialogs share: finding their
-// controls, enabling them, reading the command or control of an event.
+// Small helpers the special pages' panel and dialogs share beside those of
+// the stock dialogs (StockDialogSupport.h): finding a control in a view,
+// reading the command or control of an event, the pages fields and the
+// frame every dialog runs in.
 //
 // Main thread only; no process-wide state.
 #pragma once
@@ -7,13 +9,10 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "stock/StockDialogSupport.h"
 
-// The control of ID {'VPDE', id} in the window, or NULL.
-ControlRef FindDialogControl(WindowRef window, SInt32 id);
 // The control of ID {'VPDE', id} among the view's subviews, or NULL.
 ControlRef FindControlInView(ControlRef view, SInt32 id);
-// Enables or disables the control; nothing for NULL.
-void SetControlEnabled(ControlRef control, bool enabled);
 // The menu of a popup button, or NULL.
 MenuRef PopupMenuOf(ControlRef popup);
 // The command of a command-process event; false for another event.

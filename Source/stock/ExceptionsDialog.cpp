@@ -171,7 +171,7 @@ OSStatus CreateExceptionPagesFromText(const ExceptionPage& working, CFStringRef 
 void SetupPageColor(_ExceptionsDialogContext* c) {
   for (SInt32 id : {kExceptionPageColorLabelID, kExceptionPageColorPopupID, kExceptionLightenDarkenLabelID,
                     kExceptionLightenDarkenSliderID})
-    if (ControlRef control = FindDialogControl(c->window, id)) HideControl(control);
+    if (ControlRef control = StockDialogControl(c->window, id)) HideControl(control);
 }
 
 void DefaultExceptions(_ExceptionsDialogContext* c) {
@@ -186,9 +186,9 @@ void DefaultExceptions(_ExceptionsDialogContext* c) {
 }
 
 void InitializeExceptions(_ExceptionsDialogContext* c) {
-  for (const Slot& s : kControls) c->*s.slot = FindDialogControl(c->window, s.id);
-  c->panes[0] = FindDialogControl(c->window, kExceptionsPaperPaneID);
-  c->panes[1] = FindDialogControl(c->window, kExceptionsImagePaneID);
+  for (const Slot& s : kControls) c->*s.slot = StockDialogControl(c->window, s.id);
+  c->panes[0] = StockDialogControl(c->window, kExceptionsPaperPaneID);
+  c->panes[1] = StockDialogControl(c->window, kExceptionsImagePaneID);
   CFBundleRef b = c->bundle;
 
   if (c->tabs) {
@@ -263,7 +263,7 @@ void InitializeExceptions(_ExceptionsDialogContext* c) {
   }
   ShowSpecialPageStockSummary(&c->jobStockMenu);
   SetupPageColor(c);
-  if (ControlRef pageColorPicture = FindDialogControl(c->window, kExceptionPageColorPictureID))
+  if (ControlRef pageColorPicture = StockDialogControl(c->window, kExceptionPageColorPictureID))
     HideControl(pageColorPicture);
   showTab(c);
   if (c->pagesField) SetKeyboardFocus(c->window, c->pagesField, kControlFocusNextPart);

@@ -151,7 +151,7 @@ void DefaultInserts(_InsertsDialogContext* c) {
 }
 
 void InitializeInserts(_InsertsDialogContext* c) {
-  for (const Slot& s : kControls) c->*s.slot = FindDialogControl(c->window, s.id);
+  for (const Slot& s : kControls) c->*s.slot = StockDialogControl(c->window, s.id);
   CFBundleRef b = c->bundle;
   if (c->optionPopup) PopulatePopupButtonFromMap(b, c->optionPopup, InsertOptionMap, 3, 0);
   SetLocalizedStaticText(b, CFSTR("Insert Options Label"), c->optionLabel);

@@ -337,7 +337,7 @@ OSStatus SpecialPagesOpen(PMPDEContext context) {
   } else if ((status = CreateWindowFromNib(nib, kSpecialPagesWindowName, &window)) != noErr) {
     fprintf(stderr, "!! Failed to create window from nib.\n");
   } else {
-    ControlRef userPane = FindDialogControl(window, kSpecialPagesUserPaneID);
+    ControlRef userPane = StockDialogControl(window, kSpecialPagesUserPaneID);
     if (!userPane) {
       status = errUnknownControl;
       fprintf(stderr, "!! Failed to get user pane control reference.\n");
