@@ -4,8 +4,10 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/SavedJobDialog.h"
+
 PaperOutputDialogs gPaperOutputDialogs = {
-    /* savedJob */ nullptr,
+    /* savedJob */ RunModalSavedJobDialog,
     /* backgroundFormSetup */ nullptr,
     /* oneStaple */ nullptr,
     /* twoStaples */ nullptr,
