@@ -379,16 +379,11 @@ OSStatus InitializeSavedJobDialogInterface(SavedJobContext* c) {
   c->icons[1] = controlByID(w, kSavedJobSecureIconID);
   InitializeIcon(c->icons[1]);
 
-  // OK grows to its text keeping its right edge; Cancel moves left by what
-  // OK grew.
   c->okButton = controlByID(w, kSavedJobOKButtonID);
   c->cancelButton = controlByID(w, kSavedJobCancelButtonID);
   SetLocalizedControlTitle(c->bundle, CFSTR("OK"), c->okButton);
   SetLocalizedControlTitle(c->bundle, CFSTR("Cancel"), c->cancelButton);
-  long hOffset = 0;
-  SetControlBestRect(c->okButton, kBestRectKeepRight | kBestRectKeepTop | kBestRectKeepBottom, &hOffset, nullptr);
-  hOffset = -hOffset;
-  SetControlBestRect(c->cancelButton, kBestRectKeepRight | kBestRectKeepTop | kBestRectKeepBottom, &hOffset, nullptr);
+  SetOKCancelBestRects(c->okButton, c->cancelButton);
 
   RestoreUIValuesFromData(c);
 
