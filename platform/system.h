@@ -24,9 +24,6 @@
 extern "C" {
 #endif
 
-typedef unsigned long ItemCount;
-typedef unsigned long ByteCount;
-typedef UInt32 OptionBits;
 
 // ---- System version -------------------------------------------------------
 

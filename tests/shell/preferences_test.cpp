@@ -2,13 +2,8 @@
 // missing, corrupt, foreign and valid per-user files, read-modify-write, and
 // the machine-wide folder made when missing or refused when it may not be.
 #include <gtest/gtest.h>
-<<<<<<< HEAD
 #include <fcntl.h>
 #include <grp.h>
-=======
-#include <grp.h>
-#include <fcntl.h>
->>>>>>> i18a
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
