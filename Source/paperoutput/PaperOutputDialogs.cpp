@@ -4,6 +4,7 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/SavedJobDialog.h"
 #include "paperoutput/finishing/CoilPunchDialog.h"
 #include "paperoutput/finishing/CustomFinishingDialog.h"
 #include "paperoutput/finishing/DynamicFinishingDialogs.h"
@@ -11,7 +12,7 @@
 #include "paperoutput/finishing/ZFoldFinishingDialog.h"
 
 PaperOutputDialogs gPaperOutputDialogs = {
-    /* savedJob */ nullptr,
+    /* savedJob */ RunModalSavedJobDialog,
     /* backgroundFormSetup */ nullptr,
     /* oneStaple */ RunModal1StapleFinishingDialog,
     /* twoStaples */ RunModal2StaplesFinishingDialog,
