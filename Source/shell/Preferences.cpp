@@ -2,7 +2,10 @@
 #include "shell/Preferences.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -52,8 +55,9 @@ bool exists(const std::string& path) {
 }
 
 // Renames an unusable preference file out of the way of the next write, to
-// the first free name of "<path>.corrupt", "<path>.corrupt-2", ...
-void keepAside(const std::string& path, const char* why) {
+// the first free name of "<path>.corrupt", "<path>.corrupt-2", ...; false
+// when it is still in the way.
+bool keepAside(const std::string& path, const char* why) {
   std::string kept;
   for (int n = 1; n <= 1000 && kept.empty(); ++n) {
     std::string candidate = path + ".corrupt" + (n == 1 ? std::string() : "-" + std::to_string(n));
@@ -61,10 +65,11 @@ void keepAside(const std::string& path, const char* why) {
   }
   if (!kept.empty() && ::rename(path.c_str(), kept.c_str()) == 0) {
     std::fprintf(stderr, "CopyUserPreferences(): %s %s; kept it as %s\n", path.c_str(), why, kept.c_str());
-    return;
+    return true;
   }
   std::fprintf(stderr, "CopyUserPreferences(): %s %s and could not be kept aside (%s); the next save replaces it\n",
                path.c_str(), why, kept.empty() ? "no free name" : std::strerror(errno));
+  return false;
 }
 
 CFMutableDictionaryRef createEmptyDictionary() {
@@ -95,20 +100,28 @@ std::optional<std::string> makerFolder() {
   return std::string(reinterpret_cast<const char*>(path));
 }
 
-}  // namespace
-
-CFMutableDictionaryRef CopyUserPreferences(CFStringRef fileName) {
+// The path of the file fileName of the user's Preferences folder.
+std::optional<std::string> userPreferencePath(CFStringRef fileName) {
   std::optional<std::string> folder = findFolder(kUserDomain, kPreferencesFolderType);
   std::optional<std::string> name = utf8(fileName);
-  if (!folder || !name) return NULL;
-  const std::string path = *folder + "/" + *name;
+  if (!folder || !name) return std::nullopt;
+  return *folder + "/" + *name;
+}
+
+// CopyUserPreferences; *replaceable becomes false when the file is there,
+// unusable and still in place.
+CFMutableDictionaryRef copyUserPreferences(CFStringRef fileName, bool* replaceable) {
+  *replaceable = true;
+  std::optional<std::string> file = userPreferencePath(fileName);
+  if (!file) return NULL;
+  const std::string& path = *file;
 
   CFURLRef url = createFileURL(path);
   CFDataRef data = copyFileData(url);
   if (url) CFRelease(url);
   if (!data) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) keepAside(path, "cannot be read");
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) *replaceable = keepAside(path, "cannot be read");
     return createEmptyDictionary();
   }
   const bool empty = CFDataGetLength(data) == 0;
@@ -119,14 +132,63 @@ CFMutableDictionaryRef CopyUserPreferences(CFStringRef fileName) {
   if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) return (CFMutableDictionaryRef)plist;
 
   if (plist) {
-    keepAside(path, "does not hold a dictionary");
+    *replaceable = keepAside(path, "does not hold a dictionary");
     CFRelease(plist);
   } else if (!empty) {
     std::optional<std::string> reason = utf8(error);
-    keepAside(path, ("is no property list (" + reason.value_or("unreadable XML") + ")").c_str());
+    *replaceable = keepAside(path, ("is no property list (" + reason.value_or("unreadable XML") + ")").c_str());
   }
   if (error) CFRelease(error);
   return createEmptyDictionary();
+}
+
+}  // namespace
+
+CFMutableDictionaryRef CopyUserPreferences(CFStringRef fileName) {
+  bool replaceable = true;
+  return copyUserPreferences(fileName, &replaceable);
+}
+
+UserPreferencesLock::UserPreferencesLock(CFStringRef fileName) : fd_(-1) {
+  std::optional<std::string> file = userPreferencePath(fileName);
+  if (!file) return;
+  const std::string path = *file + ".lock";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "UserPreferencesLock(): cannot open %s (%s)\n", path.c_str(), std::strerror(errno));
+    return;
+  }
+  int result;
+  do result = ::flock(fd, LOCK_EX);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    std::fprintf(stderr, "UserPreferencesLock(): cannot lock %s (%s)\n", path.c_str(), std::strerror(errno));
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
+}
+
+UserPreferencesLock::~UserPreferencesLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
+}
+
+Boolean UpdateUserPreferences(CFStringRef fileName, const std::function<Boolean(CFMutableDictionaryRef)>& change) {
+  UserPreferencesLock lock(fileName);
+  if (!lock.held()) return false;
+  bool replaceable = true;
+  CFMutableDictionaryRef prefs = copyUserPreferences(fileName, &replaceable);
+  if (!prefs) return false;
+  Boolean written = false;
+  if (!replaceable) {
+    std::optional<std::string> name = utf8(fileName);
+    std::fprintf(stderr, "UpdateUserPreferences(): %s left as it is; the change is not saved\n",
+                 name.value_or("(null)").c_str());
+  } else if (change(prefs)) {
+    written = WriteUserPreferences(fileName, prefs);
+  }
+  CFRelease(prefs);
+  return written;
 }
 
 Boolean WriteUserPreferences(CFStringRef fileName, CFPropertyListRef plist) {

@@ -3,9 +3,14 @@
 // maker's folder "Orvel" of the machine-wide Application Support folder.
 // What each file holds belongs to the code that writes it.
 //
-// Main thread only; no locking, no process-wide state. Writes replace the
-// whole file atomically (temporary file, then rename): the last writer wins.
+// Main thread only; no process-wide state. Writes replace the whole file
+// atomically (temporary file, then rename). A plain write lets the last
+// writer win; a file that two processes share is changed with
+// UpdateUserPreferences, which takes turns through an advisory lock file
+// "<fileName>.lock" kept beside it.
 #pragma once
+
+#include <functional>
 
 #include "platform/cf.h"
 
@@ -17,6 +22,31 @@
 // ".corrupt-2" and so on, never replacing an earlier one), and standard
 // error says where. NULL only when there is no Preferences folder.
 CFMutableDictionaryRef CopyUserPreferences(CFStringRef fileName);
+
+// Holds an exclusive advisory lock (flock) on "<fileName>.lock" in the
+// user's Preferences folder for the object's life, so that processes
+// sharing the preference file fileName take turns at it. Not held when
+// there is no Preferences folder or the lock file cannot be opened or
+// locked (standard error then says why).
+class UserPreferencesLock {
+ public:
+  explicit UserPreferencesLock(CFStringRef fileName);
+  ~UserPreferencesLock();
+  UserPreferencesLock(UserPreferencesLock const&) = delete;
+  UserPreferencesLock& operator=(UserPreferencesLock const&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// One turn at the file fileName: under UserPreferencesLock, reads it as
+// CopyUserPreferences does, lets change edit the dictionary and, when change
+// answers true, writes it with WriteUserPreferences. False, writing nothing,
+// when there is no Preferences folder, the lock cannot be taken, or the file
+// is there but unusable and could not be kept aside (a write would lose it);
+// false also when change answers false or the write fails.
+Boolean UpdateUserPreferences(CFStringRef fileName, const std::function<Boolean(CFMutableDictionaryRef)>& change);
 
 // Replaces the file fileName of the user's Preferences folder with plist as
 // XML. False when there is no Preferences folder, plist cannot be written as

@@ -38,13 +38,15 @@ void civilFromDays(SInt64 z, SInt64* y, SInt64* m, SInt64* d) {
   *y = yoe + era * 400 + (*m <= 2);
 }
 
-// Local seconds from 1904 at this moment.
-SInt64 nowLocal() {
-  std::time_t t = std::time(nullptr);
+// Local seconds from 1904 at the moment t (seconds since 1970 UTC).
+SInt64 localFromUnix(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
   return static_cast<SInt64>(t) + local.tm_gmtoff + kSeconds1904To1970;
 }
+
+// Local seconds from 1904 at this moment.
+SInt64 nowLocal() { return localFromUnix(std::time(nullptr)); }
 
 void toRecord(SInt64 secs, LongDateRec* out) {
   *out = LongDateRec{};
@@ -80,6 +82,10 @@ SInt64 fromRecord(const LongDateRec* r) {
 extern "C" {
 
 LongDateTime PlatformGetLongDateTime(void) { return nowLocal(); }
+
+LongDateTime PlatformLongDateTimeFromUnixTime(SInt64 unixSeconds) {
+  return localFromUnix(static_cast<std::time_t>(unixSeconds));
+}
 
 void GetDateTime(UInt32* secs) {
   if (secs) *secs = static_cast<UInt32>(nowLocal());

@@ -56,6 +56,10 @@ void GetTime(DateTimeRec* d);
 // The present local time as a 64-bit count (a stand-in convenience the
 // callers use through LongDateTime arithmetic).
 LongDateTime PlatformGetLongDateTime(void);
+// The local wall-clock count of a moment given in seconds since 1970-01-01
+// UTC, in the time zone in force (TZ): what PlatformGetLongDateTime answers
+// at that moment. Lets callers and tests reason about a chosen moment.
+LongDateTime PlatformLongDateTimeFromUnixTime(SInt64 unixSeconds);
 
 void SecondsToDate(UInt32 secs, DateTimeRec* d);
 void DateToSeconds(const DateTimeRec* d, UInt32* secs);
