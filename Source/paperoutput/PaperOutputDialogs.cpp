@@ -4,6 +4,8 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/finishing/MultipleFinishingDialog.h"
+
 PaperOutputDialogs gPaperOutputDialogs = {
     /* savedJob */ nullptr,
     /* backgroundFormSetup */ nullptr,
@@ -14,7 +16,7 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* holePunch */ nullptr,
     /* zFold */ nullptr,
     /* custom */ nullptr,
-    /* multiple */ nullptr,
+    /* multiple */ RunModalMultipleFinishingDialog,
     /* advancedFold */ nullptr,
     /* offset */ nullptr,
     /* coilPunch */ nullptr,
