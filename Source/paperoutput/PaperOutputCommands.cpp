@@ -30,19 +30,18 @@ constexpr SInt32 kCoilLightestWeight = 80;
 constexpr SInt32 kCoilHeaviestWeight = 216;
 constexpr SInt32 kDefaultStockWeight = 80;
 
-bool isValidDuplex(SInt32 value) { return value >= kDuplexSimplex && value <= kDuplexShortEdge; }
 
 // The two-sided value the ticket holds now (its PPD choice, else the PPD's
 // default), when it is one of the three; 0 otherwise.
 SInt32 duplexInForce(PMTicketRef ticket) {
   SInt32 value = 0;
   if (ticket) PPDGetTicketValueForChoiceOrDefault(PPDGetCurrent(), ticket, kDuplexMainKeyword, &value);
-  return isValidDuplex(value) ? value : 0;
+  return IsDuplexTicketValue(value) ? value : 0;
 }
 
 PMTicketRef printSettings(PMPrintSession session) {
   PMTicketRef ticket = nullptr;
-  if (session) GetTicketFromSession(session, kPMPrintSettingsTicket, &ticket);
+  if (session) GetTicketFromSession(session, kPDE_PMPrintSettingsRef, &ticket);
   return ticket;
 }
 
@@ -200,15 +199,9 @@ void officeStapleChosen(Context* c, ControlRef popup) {
 
 void controlHit(Context* c, EventRef event) {
   ControlRef control = nullptr;
-  if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
-                        &control) != noErr ||
-      !control)
-    return;
-  ControlID id{};
-  if (GetControlID(control, &id) != noErr || id.signature != kPaperOutputSignature || id.id < kFirstHitID ||
-      id.id > kLastHitID)
-    return;
-  switch (id.id) {
+  SInt32 number = 0;
+  if (!GetPaperOutputEventControl(event, kFirstHitID, kLastHitID, &control, &number)) return;
+  switch (number) {
     case kJobTypePopupID:
       jobTypeChosen(c, control);
       break;
@@ -395,10 +388,11 @@ OSStatus bookletCreation(Context* c, const HICommandExtended&) {
     showBookletDuplex(c);
   } else {
     SetFinishingItemsEnabled(menu, kFinishingPadsCommand, true);
-    // Only a real two-sided value is given back; the popup then shows the
-    // value the ticket will receive.
-    if (isValidDuplex(duplexFinisherPreviousValue)) c->FinishingDuplex = duplexFinisherPreviousValue;
-    if (!isValidDuplex(c->FinishingDuplex)) c->FinishingDuplex = c->duplexChoice;
+    // Only a real two-sided value is given back; without one the user's
+    // last choice in the popup stands. The popup shows the value the ticket
+    // will receive.
+    c->FinishingDuplex =
+        IsDuplexTicketValue(duplexFinisherPreviousValue) ? duplexFinisherPreviousValue : c->duplexChoice;
     duplexFinisherPreviousValue = duplexInForce(ticket);
     SetPopupButtonToTicketValue(c->duplexPopup, c->FinishingDuplex);
     if (c->duplexPopup) EnableControl(c->duplexPopup);

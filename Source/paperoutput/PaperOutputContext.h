@@ -375,6 +375,8 @@ extern _PaperOutputContext* _paperOutputContext;
 // the life of the process, which the caller does not free. Answers 0.
 extern "C" OSStatus GetPaperOutputPanelInterface(PDEPanelInterface** out);
 
+// Makes the context; kind and title are borrowed (the title stays the
+// context's until Terminate; the host keeps copies).
 OSStatus PaperOutputPrologue(PMPDEContext* context, OSType* creator, CFStringRef* kind, CFStringRef* title,
                              UInt32* maxH, UInt32* maxV);
 OSStatus PaperOutputInitialize(PMPDEContext context, PMPDEFlags* flags, PMPDERef ref, ControlRef pane,

@@ -13,6 +13,8 @@
 #include "shell/LocalizedText.h"
 #include "shell/PPDAccess.h"
 #include "shell/ViewLayout.h"
+#include "stock/StockMenu.h"
+#include "stock/StockSummary.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ ControlRef makeSummaryView(_PaperOutputContext* c, const Rect& bounds, SInt32 nu
   ControlID id{kPaperOutputSignature, number};
   SetControlID(view, &id);
   EmbedControl(view, c->pane);
+  // Embedding keeps the frame relative to the new parent: put it back where
+  // it stood in the window.
+  SetControlBounds(view, &bounds);
   SetupTextViewControl(view, kPaperOutputSummaryFontSize);
   return view;
 }
@@ -126,6 +131,16 @@ void buildControls(_PaperOutputContext* c) {
   if (c->finishingSummaryView) SetupTextViewControl(c->finishingSummaryView, kPaperOutputSummaryFontSize);
   ShowPaperSummary(c);
 
+  c->stockMenuData = _StockMenuCommandEventHandlerData{};
+  c->stockMenuData.bundle = c->bundle;
+  c->stockMenuData.stock = c->jobLevelStock;
+  c->stockMenuData.dialogMode = kDialogModeEdit;
+  c->stockMenuData.jobContext = 0;
+  c->stockMenuData.summaryView = c->paperSummaryView;
+  c->stockMenuData.iconControl = c->stockIcon;
+  InitializeStockMenuButton(c->stockMenuButton, &c->stockMenuData);
+  c->stockMenuInitialized = true;
+
   ShowFinishingSummary(c);
 
   c->jobTypeIcon = findControl(pane, kJobTypeIconID);
@@ -152,6 +167,7 @@ void rebuildSummaries(_PaperOutputContext* c) {
   c->finishingSummaryView = makeSummaryView(c, c->finishingSummaryBounds, kFinishingSummaryViewID);
   c->paperSummaryView = makeSummaryView(c, c->paperSummaryBounds, kPaperSummaryViewID);
   ShowPaperSummary(c);
+  c->stockMenuData.summaryView = c->paperSummaryView;
   ShowFinishingSummary(c);
   RedrawPaperOutputControl(c->finishingSummaryView);
   RedrawPaperOutputControl(c->stockIcon);
@@ -161,6 +177,20 @@ void rebuildSummaries(_PaperOutputContext* c) {
 
 Boolean JobTypeHasSetup(SInt32 jobType) {
   return jobType == 3 || jobType == 4 || jobType == 5 || jobType == 6 || jobType == 7 || jobType == 9;
+}
+
+Boolean GetPaperOutputEventControl(EventRef event, SInt32 first, SInt32 last, ControlRef* control, SInt32* number) {
+  ControlRef found = nullptr;
+  if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof found, nullptr, &found) !=
+          noErr ||
+      !found)
+    return false;
+  ControlID id{};
+  if (GetControlID(found, &id) != noErr || id.signature != kPaperOutputSignature || id.id < first || id.id > last)
+    return false;
+  *control = found;
+  *number = id.id;
+  return true;
 }
 
 void RedrawPaperOutputControl(ControlRef control) {
@@ -178,6 +208,7 @@ void ShowFinishingSummary(_PaperOutputContext* c) {
 
 void ShowPaperSummary(_PaperOutputContext* c) {
   if (!c || !c->paperSummaryView) return;
+  ShowStockSummary(c->bundle, c->paperSummaryView, c->jobLevelStock, 0);
   if (c->jobLevelStock && c->jobLevelStock->type() == 2)
     AppendSeparatorSummary(c->paperSummaryView, c->bundle, c->separatorKind, c->separatorStock);
 }

@@ -61,6 +61,10 @@ void ShowFinishingSummary(_PaperOutputContext* context);
 // separator line for a transparency (type 2) stock.
 void ShowPaperSummary(_PaperOutputContext* context);
 
+// The control an event names (its direct object) when its ID has the
+// panel's signature and a number from first to last; false otherwise.
+Boolean GetPaperOutputEventControl(EventRef event, SInt32 first, SInt32 last, ControlRef* control, SInt32* number);
+
 // Asks for the control to be drawn again; nothing for NULL.
 void RedrawPaperOutputControl(ControlRef control);
 

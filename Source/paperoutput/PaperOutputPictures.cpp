@@ -252,16 +252,11 @@ OSStatus pdeShellPaperOutputDrawIconEventHandler(EventHandlerCallRef, EventRef e
   if (!context || GetEventClass(event) != kEventClassControl || GetEventKind(event) != kEventControlDraw)
     return eventNotHandledErr;
   ControlRef control = nullptr;
-  if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr,
-                        &control) != noErr ||
-      !control)
-    return eventNotHandledErr;
-  ControlID id{};
-  if (GetControlID(control, &id) != noErr || id.signature != kPaperOutputSignature ||
-      id.id < kPaperOutputFirstPictureID || id.id > kPaperOutputLastPictureID)
+  SInt32 number = 0;
+  if (!GetPaperOutputEventControl(event, kPaperOutputFirstPictureID, kPaperOutputLastPictureID, &control, &number))
     return eventNotHandledErr;
   if (!IsControlVisible(control)) return eventNotHandledErr;
-  for (const PaperOutputPictureLayer& layer : PaperOutputPictureLayers(context, id.id))
+  for (const PaperOutputPictureLayer& layer : PaperOutputPictureLayers(context, number))
     DrawImage(layer.name, control, layer.noErase);
   return eventNotHandledErr;
 }

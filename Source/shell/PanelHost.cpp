@@ -10,6 +10,8 @@
 #include "shell/TicketAccess.h"
 #include "shell/Help.h"
 #include "platform/system.h"
+#include "stock/PrinterPaperList.h"
+#include "stock/StockLibrary.h"
 
 SInt32 gCurrentPanel = 0;
 SInt32 lastTabIndex = 0;
@@ -172,6 +174,17 @@ CFStringRef copyPrimaryAddress(SCDynamicStoreRef store) {
   return address;
 }
 
+// A finished fetch: the printer's list made anew from the fetched stocks.
+// A named-paper dialog showing the old list is moved to the new one, so it
+// never reads a deleted list.
+void rebuildPrinterStockLibraryList() {
+  if (gPrinterStockBiDiStatus != kPrinterStockFetchDone || !gPrinterStockListParams.stockList) return;
+  StockLibraryList* old = gPrinterStockLibraryList;
+  gPrinterStockLibraryList = CreatePrinterStockLibraryList(gPrinterStockListParams.stockList);
+  if (old && currentStockLibraryList == old) currentStockLibraryList = gPrinterStockLibraryList;
+  delete old;
+}
+
 }  // namespace
 
 void LoadBuiltInPanels(PDEShellContext* context) {
@@ -232,9 +245,10 @@ OSStatus pdeShellEventHandler(EventHandlerCallRef, EventRef event, void* userDat
   if (eventClass == kEventClassControl && kind == kEventControlHit) return handleControlHit(context, event);
   if (eventClass == kEventClassCommand && kind == kEventCommandProcess) return handleCommand(context, event);
   if (eventClass == kEventClassMenu && kind == kEventMenuEnableItems) return noErr;
-  // The printer's list is rebuilt once the named-paper library exists; until
-  // then a finished fetch changes nothing.
-  if (eventClass == kEventClassVPDE && kind == kEventVPDEPaperListFetched) return noErr;
+  if (eventClass == kEventClassVPDE && kind == kEventVPDEPaperListFetched) {
+    rebuildPrinterStockLibraryList();
+    return noErr;
+  }
   return eventNotHandledErr;
 }
 

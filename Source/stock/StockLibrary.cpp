@@ -10,6 +10,7 @@
 #include "shell/Preferences.h"
 #include "shell/TicketAccess.h"
 #include "stock/StockMaps.h"
+#include "stock/StockMenu.h"
 
 StockLibraryList* _stockLibraryList = NULL;
 StockLibraryOrderList* _stockLibraryOrderList = NULL;
@@ -20,23 +21,11 @@ namespace {
 
 constexpr SInt32 kUnset = kSettingMapUnsetValue;
 
-// The weights the editor shows: its menu's weights and any custom weight
-// from 60 to 200 gsm, all of them inside this range.
+// The weights the editor shows: any weight from 60 to 200 gsm, WeightMap's
+// own weights among them. WeightMap's "Custom..." value (1) is the command
+// that opens the custom weight dialog, never a weight.
 constexpr SInt32 kLowestWeight = 60;
 constexpr SInt32 kHighestWeight = 200;
-
-// The types the editor's type menu offers.
-const _SettingMap kEditorTypeMap[] = {
-    {CFSTR("PrinterDefault"), kUnset, 0, nullptr, false},
-    {CFSTR("StockTypePlain"), 1, 0, nullptr, false},
-    {CFSTR("StockTypeTransparency"), 2, 0, nullptr, false},
-    {CFSTR("Recycled"), 10, 0, nullptr, false},
-    {CFSTR("StockTypePrePrinted"), 3, 0, nullptr, false},
-    {CFSTR("StockTypePrecutTab"), 4, 0, nullptr, false},
-    {CFSTR("StockTypeFullCutTab"), 5, 0, nullptr, false},
-    {CFSTR("StockTypeOrdered"), 6, 0, nullptr, false},
-    {CFSTR("StockTypeCustom..."), 7, 0, nullptr, false},
-    {nullptr, 0, 0, nullptr, false}};
 
 bool passesWeight(SInt32 weight) {
   return weight == kUnset || (weight >= kLowestWeight && weight <= kHighestWeight);
@@ -52,8 +41,8 @@ struct FieldCheck {
 };
 
 const FieldCheck kFieldChecks[] = {
-    {&Stock::color, &Stock::setColor, CompleteStockColorMap},
-    {&Stock::type, &Stock::setType, kEditorTypeMap},
+    {&Stock::color, &Stock::setColor, StockColorMap},
+    {&Stock::type, &Stock::setType, StockTypeMap},
     {&Stock::punched, &Stock::setPunched, StockPunchedMap},
     {&Stock::weight, &Stock::setWeight, nullptr},
     {&Stock::sidesCoated, &Stock::setSidesCoated, SidesCoatedMap},

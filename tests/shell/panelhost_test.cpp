@@ -8,7 +8,10 @@
 
 #include "shell/ImageImportManager.h"
 #include "shell/PDEShell.h"
+#include "support/cf_test_support.h"
 #include "shell_fixture.h"
+#include "stock/PrinterPaperList.h"
+#include "stock/StockLibrary.h"
 
 namespace {
 
@@ -229,6 +232,73 @@ TEST_F(ShellTest, HandlerAnswersMenuEnablingAndAFinishedFetchWithoutChanges) {
   EXPECT_EQ(plainEvent('VPDE', 'VbdC'), noErr);
   EXPECT_TRUE(takeLog().empty());
   EXPECT_EQ(lastTabIndex, 1);
+}
+
+// The names of a list's entries in its order.
+std::vector<std::string> entryNames(const StockLibraryList* list) {
+  std::vector<std::string> names;
+  if (!list) return names;
+  std::vector<const void*> values(static_cast<size_t>(CFDictionaryGetCount(list->stockList())));
+  if (!values.empty()) CFDictionaryGetKeysAndValues(list->stockList(), nullptr, values.data());
+  for (const void* value : values)
+    names.push_back(testsupport::utf8(StockLibrary(static_cast<CFDictionaryRef>(value)).name()));
+  return names;
+}
+
+Stock trayStock(CFStringRef name, SInt32 weight) {
+  Stock stock;
+  stock.setWeight(weight);
+  stock.setCustomName(name);
+  return stock;
+}
+
+TEST_F(ShellTest, FinishedFetchRebuildsThePrinterListOnlyWhenDone) {
+  openPane();
+  Stock first = trayStock(CFSTR("Tray 1"), 90), second = trayStock(CFSTR("Tray 2"), 120);
+  CFMutableArrayRef fetched = CFArrayCreateMutable(nullptr, 0, nullptr);
+  CFArrayAppendValue(fetched, &first);
+  CFArrayAppendValue(fetched, &second);
+  // The dialog shows an earlier printer's list when the fetch ends.
+  auto* earlier = new StockLibraryList(true);
+  gPrinterStockLibraryList = earlier;
+  currentStockLibraryList = earlier;
+
+  struct Case {
+    SInt32 status;
+    CFMutableArrayRef list;
+  };
+  for (Case c : {Case{kPrinterStockFetchInProgress, fetched}, Case{kPrinterStockFetchFailed, fetched},
+                 Case{kPrinterStockFetchNotStarted, fetched}, Case{kPrinterStockFetchDone, nullptr}}) {
+    gPrinterStockBiDiStatus = c.status;
+    gPrinterStockListParams.stockList = c.list;
+    EXPECT_EQ(plainEvent('VPDE', 'VbdC'), noErr);
+    EXPECT_EQ(gPrinterStockLibraryList, earlier) << "status " << c.status;
+  }
+
+  gPrinterStockBiDiStatus = kPrinterStockFetchDone;
+  gPrinterStockListParams.stockList = fetched;
+  EXPECT_EQ(plainEvent('VPDE', 'VbdC'), noErr);
+  ASSERT_NE(gPrinterStockLibraryList, nullptr);
+  EXPECT_NE(gPrinterStockLibraryList, earlier);
+  EXPECT_EQ(currentStockLibraryList, gPrinterStockLibraryList);
+  EXPECT_TRUE(gPrinterStockLibraryList->inMemoryOnly());
+  EXPECT_EQ(entryNames(gPrinterStockLibraryList), (std::vector<std::string>{"Tray 1", "Tray 2"}));
+  Stock query = trayStock(CFSTR("tray 2"), 120);
+  EXPECT_NE(gPrinterStockLibraryList->findMatch(query), nullptr);
+
+  // With the user's list on show, a second fetch leaves the dialog on it.
+  StockLibraryList mine(true);
+  currentStockLibraryList = &mine;
+  EXPECT_EQ(plainEvent('VPDE', 'VbdC'), noErr);
+  EXPECT_EQ(currentStockLibraryList, &mine);
+  EXPECT_EQ(entryNames(gPrinterStockLibraryList).size(), 2u);
+
+  delete gPrinterStockLibraryList;
+  gPrinterStockLibraryList = nullptr;
+  currentStockLibraryList = nullptr;
+  gPrinterStockBiDiStatus = kPrinterStockFetchNotStarted;
+  gPrinterStockListParams.stockList = nullptr;
+  CFRelease(fetched);
 }
 
 TEST_F(ShellTest, EachArrowButtonShowsOnlyWithItsImage) {

@@ -2,7 +2,9 @@
 // missing, corrupt, foreign and valid per-user files, read-modify-write, and
 // the machine-wide folder made when missing or refused when it may not be.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -277,6 +279,64 @@ TEST_F(PreferenceStoreTest, WithoutAPreferencesFolderThatCanBeMadeNothingIsReadO
   EXPECT_NE(std::string::npos, err.find("FSFindFolder: cannot create " + prefs().string())) << err;
   EXPECT_NE(std::string::npos, err.find("WriteUserPreferences() failed (-43)")) << err;
   EXPECT_EQ("a file where the folder belongs", readFile(dir_ / "config").value_or(""));
+}
+
+// True when another holder could take the lock on the file's lock file now.
+bool lockIsFree(const fs::path& lockFile) {
+  int fd = ::open(lockFile.c_str(), O_RDWR);
+  if (fd < 0) return true;
+  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+TEST_F(PreferenceStoreTest, UpdateChangesTheFileWhileHoldingItsLock) {
+  writeFile(prefs() / kHistory, plist("<dict><key>Other</key><string>kept</string></dict>"));
+  Owned<CFStringRef> name(str(kHistory));
+  const fs::path lockFile = prefs() / (std::string(kHistory) + ".lock");
+  bool lockedDuringChange = false;
+  ASSERT_TRUE(UpdateUserPreferences(name, [&](CFMutableDictionaryRef file) -> Boolean {
+    lockedDuringChange = !lockIsFree(lockFile);
+    EXPECT_EQ("kept", stringValue(file, "Other"));
+    setString(file, "Mine", "new");
+    return true;
+  }));
+  EXPECT_TRUE(lockedDuringChange);
+  EXPECT_TRUE(lockIsFree(lockFile));
+  Owned<CFMutableDictionaryRef> back(CopyUserPreferences(name));
+  EXPECT_EQ("kept", stringValue(back, "Other"));
+  EXPECT_EQ("new", stringValue(back, "Mine"));
+
+  // A change that answers false writes nothing.
+  std::string before = readFile(prefs() / kHistory).value_or("");
+  EXPECT_FALSE(UpdateUserPreferences(name, [&](CFMutableDictionaryRef file) -> Boolean {
+    setString(file, "Mine", "dropped");
+    return false;
+  }));
+  EXPECT_EQ(before, readFile(prefs() / kHistory).value_or(""));
+}
+
+TEST_F(PreferenceStoreTest, UpdateNeverReplacesAnUnusableFileStillInTheWay) {
+  const std::string garbage = "<plist><dict><key>Lost";
+  writeFile(prefs() / kHistory, garbage);
+  for (int n = 1; n <= 1000; ++n)
+    writeFile(prefs() / (std::string(kHistory) + ".corrupt" + (n == 1 ? "" : "-" + std::to_string(n))), "");
+  Owned<CFStringRef> name(str(kHistory));
+  bool called = false;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(UpdateUserPreferences(name, [&](CFMutableDictionaryRef) -> Boolean { return called = true; }));
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(called);
+  EXPECT_NE(std::string::npos, err.find("could not be kept aside")) << err;
+  EXPECT_EQ(garbage, readFile(prefs() / kHistory).value_or(""));
+
+  // No Preferences folder can be made: nothing to lock, nothing changed.
+  fs::remove_all(dir_ / "config");
+  writeFile(dir_ / "config", "a file where the folder belongs");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(UpdateUserPreferences(name, [&](CFMutableDictionaryRef) -> Boolean { return called = true; }));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(called);
 }
 
 // ---- Machine-wide files -----------------------------------------------------

@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "shell/PDEShell.h"
 #include "shell/recording/RecordingPanels.h"
+#include "support/cf_test_support.h"
 
 namespace shelltest {
 
@@ -49,14 +50,7 @@ inline void writePPDWithManufacturer(const fs::path& path, const std::string& ma
 // The test bundle, made once for the process and kept (the shell finds it by
 // the product's identifier).
 inline CFBundleRef testBundle() {
-  static CFBundleRef bundle = [] {
-    std::string path = ORVEL_SHELL_TEST_BUNDLE;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                           static_cast<CFIndex>(path.size()), true);
-    CFBundleRef made = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    return made;
-  }();
+  static CFBundleRef bundle = testsupport::createBundle(ORVEL_SHELL_TEST_BUNDLE);
   return bundle;
 }
 

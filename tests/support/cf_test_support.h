@@ -17,6 +17,15 @@ inline std::string describe(CFTypeRef obj) { return obj ? cf::asObject(obj)->des
 // The text of a CF string in UTF-8 ("(null)" for NULL).
 inline std::string utf8(CFStringRef s) { return s ? cf::stringToUTF8(s) : std::string("(null)"); }
 
+// A bundle for the folder at path (the caller releases it), or NULL.
+inline CFBundleRef createBundle(const std::string& path) {
+  CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                         static_cast<CFIndex>(path.size()), true);
+  CFBundleRef made = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  return made;
+}
+
 inline CFNumberRef number(SInt32 v) { return CFNumberCreate(nullptr, kCFNumberSInt32Type, &v); }
 inline CFNumberRef real(double v) { return CFNumberCreate(nullptr, kCFNumberFloat64Type, &v); }
 

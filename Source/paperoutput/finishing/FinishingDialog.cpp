@@ -126,8 +126,10 @@ OSStatus CreateFinishingDialog(SInt32 count, CFMutableDictionaryRef description,
   DisposeNibReference(nib);
   if (status != noErr) return status;
 
-  CFMutableArrayRef panes = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFMutableArrayRef radios = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+  // Controls are the window's, not reference-counted objects: the arrays
+  // hold them without retaining them.
+  CFMutableArrayRef panes = CFArrayCreateMutable(kCFAllocatorDefault, 0, nullptr);
+  CFMutableArrayRef radios = CFArrayCreateMutable(kCFAllocatorDefault, 0, nullptr);
   Rect W;
   GetWindowBounds(window, kWindowContentRgn, &W);
 

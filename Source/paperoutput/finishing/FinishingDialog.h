@@ -30,6 +30,9 @@
 #define kDynamicOKButtonKey CFSTR("DynamicOKButton")                // ControlRef
 #define kDynamicCancelButtonKey CFSTR("DynamicCancelButton")        // ControlRef
 #define kDynamicHelpButtonKey CFSTR("DynamicHelpButton")            // ControlRef
+// The two arrays hold the window's controls without retaining them (a
+// control is the window's, not a reference-counted object), so they are
+// released after the window is disposed of.
 #define kDynamicUserPanesKey CFSTR("DynamicUserPanes")              // CFMutableArray of the image panes
 #define kDynamicRadioButtonsKey CFSTR("DynamicRadioButtons")        // CFMutableArray of the radio buttons
 

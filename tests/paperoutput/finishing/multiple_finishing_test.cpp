@@ -10,11 +10,28 @@
 
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/finishing/MultipleFinishingDialog.h"
-#include "paperoutput/finishing/NibDialogFixtures.h"
+#include "paperoutput/finishing/FeatureTable.h"
+#include "paperoutput/finishing/FinishingFixture.h"
 
 namespace {
 
 using namespace fintest;
+using testsupport::utf8;
+
+// The control of a window, by 'VPDE' id.
+ControlRef controlOf(WindowRef window, SInt32 id) {
+  const ControlID controlID{'VPDE', id};
+  ControlRef control = nullptr;
+  GetControlByID(window, &controlID, &control);
+  return control;
+}
+
+std::vector<std::string> strings(CFArrayRef array) {
+  std::vector<std::string> out;
+  for (CFIndex i = 0; array && i < CFArrayGetCount(array); ++i)
+    out.push_back(utf8(static_cast<CFStringRef>(CFArrayGetValueAtIndex(array, i))));
+  return out;
+}
 
 const robot::Target kStaple{'VPDE', 1001};
 const robot::Target kPunch{'VPDE', 1003};
@@ -99,32 +116,29 @@ std::vector<std::string> mimicNames(WindowRef window) {
   return result;
 }
 
-class MultipleFinishingTest : public ::testing::Test {
+class MultipleFinishingTest : public FinishingTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(productBundle(), nullptr);
-    panel_.bundle = productBundle();
-    panel_.FinishingHolePunchValue = 1;
-    panel_.squareFoldEnabled = true;
-    panel_.trimEnabled = true;
-    panel_.FinishingFoldValue = 44;
-    panel_.FinishingBindValue = 15;
+    FinishingTest::SetUp();
+    context_->FinishingHolePunchValue = 1;
+    context_->squareFoldEnabled = true;
+    context_->trimEnabled = true;
+    context_->FinishingFoldValue = 44;
+    context_->FinishingBindValue = 15;
   }
 
   // Runs the dialog on the installed features with the steps; the mimic's
   // pictures are read just before the steps end (OK or Cancel).
   OSStatus run(const std::vector<std::string>& features, robot::Steps steps, bool ok = true) {
-    TestFeatures installed(features);
-    EXPECT_TRUE(installed.loaded());
-    auto bot = makeRobot();
+    auto table = std::make_unique<FeatureTable>(features);
+    useFeatures(table->rows());
+    features_ = std::move(table);
     steps.call("read the mimic", [this](WindowRef w) { mimic_ = mimicNames(w); });
     steps.click(ok ? kOK : kCancel);
-    bot->queue(kWindow, std::move(steps));
-    return RunModalMultipleFinishingDialog(&panel_);
+    return play(kWindow, std::move(steps), [this] { return RunModalMultipleFinishingDialog(context_); });
   }
 
-  Artwork artwork_;
-  _PaperOutputContext panel_{};
+  std::unique_ptr<FeatureTable> features_;
   std::vector<std::string> mimic_;
 };
 
@@ -144,15 +158,15 @@ class MultipleFinishingScenarios : public MultipleFinishingTest, public ::testin
 
 TEST_P(MultipleFinishingScenarios, OKWritesTheChoices) {
   const Scenario& s = GetParam();
-  apply(s.start, &panel_);
+  apply(s.start, context_);
   EXPECT_EQ(run(s.features, s.steps), noErr);
-  EXPECT_EQ(fieldsOf(panel_), s.result);
+  EXPECT_EQ(fieldsOf(*context_), s.result);
   EXPECT_EQ(mimic_, s.mimic);
   // Square fold and trim go off; the fold and bind fields stay.
-  EXPECT_FALSE(panel_.squareFoldEnabled);
-  EXPECT_FALSE(panel_.trimEnabled);
-  EXPECT_EQ(panel_.FinishingFoldValue, 44);
-  EXPECT_EQ(panel_.FinishingBindValue, 15);
+  EXPECT_FALSE(context_->squareFoldEnabled);
+  EXPECT_FALSE(context_->trimEnabled);
+  EXPECT_EQ(context_->FinishingFoldValue, 44);
+  EXPECT_EQ(context_->FinishingBindValue, 15);
 }
 
 using S = robot::Steps;
@@ -318,7 +332,7 @@ TEST_F(MultipleFinishingTest, PopupsOfferWhatIsInstalled) {
 }
 
 TEST_F(MultipleFinishingTest, NothingChosenHidesBothGroups) {
-  panel_.FinishingZFoldValue = 39;
+  context_->FinishingZFoldValue = 39;
   EXPECT_EQ(run(kAll, S().expectVisible(kLocation, false)
                           .expectVisible(kPri1, false)
                           .expectVisible(kSecondaryLabel, false)
@@ -326,11 +340,11 @@ TEST_F(MultipleFinishingTest, NothingChosenHidesBothGroups) {
                           .expectEnabled(kZFold, false)
                           .expectSelected(kZFold, "None")),
             noErr);
-  EXPECT_EQ(fieldsOf(panel_), (Fields{0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(fieldsOf(*context_), (Fields{0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(MultipleFinishingTest, OneStapleBesideAPunchOffersTheCornersEdges) {
-  apply({49, 5, 0, 0, 32, 3, 0}, &panel_);
+  apply({49, 5, 0, 0, 32, 3, 0}, context_);
   EXPECT_EQ(run(kAll, S().expectText(kLocation, "Staple Location:")
                           .expectValue(kPri1, 1)
                           .expectText(kSecondaryLabel, "Hole Punch Location:")
@@ -356,7 +370,7 @@ TEST_F(MultipleFinishingTest, PunchPositionsAreThoseOfTheChosenCount) {
                               .expectValue(kPri1, 1)
                               .expectVisible(kPri2, false)),
             noErr);
-  EXPECT_EQ(fieldsOf(panel_), (Fields{30, 0, 0, 0, 33, 4, 0}));
+  EXPECT_EQ(fieldsOf(*context_), (Fields{30, 0, 0, 0, 33, 4, 0}));
 }
 
 // Two staples beside a punch share an edge: only edges where both are
@@ -369,24 +383,24 @@ TEST_F(MultipleFinishingTest, SharedEdgesNeedBothUnits) {
                               .expectText(kPri1, "Portrait - Top or Landscape - Right")
                               .expectVisible(kPri2, false)),
             noErr);
-  EXPECT_EQ(fieldsOf(panel_), (Fields{49, 0, 11, 0, 33, 3, 0}));
+  EXPECT_EQ(fieldsOf(*context_), (Fields{49, 0, 11, 0, 33, 3, 0}));
 }
 
 // A stored position the printer does not offer selects the first offered.
 TEST_F(MultipleFinishingTest, UnofferedStoredPositionSelectsTheFirst) {
-  apply({4, 8, 0, 0, 1, 0, 0}, &panel_);
+  apply({4, 8, 0, 0, 1, 0, 0}, context_);
   EXPECT_EQ(run({"1StapleTL", "1StapleBL"}, S().expectValue(kPri1, 1).expectVisible(kPri3, false)), noErr);
-  EXPECT_EQ(fieldsOf(panel_), (Fields{4, 5, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(fieldsOf(*context_), (Fields{4, 5, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(MultipleFinishingTest, CancelLeavesTheContext) {
   const Fields start{49, 5, 0, 0, 32, 3, 38};
-  apply(start, &panel_);
+  apply(start, context_);
   EXPECT_EQ(run(kAll, S().choose(kStaple, "Center Staple").choose(kPunch, "None").choose(kZFold, "None"), false),
             noErr);
-  EXPECT_EQ(fieldsOf(panel_), start);
-  EXPECT_TRUE(panel_.squareFoldEnabled);
-  EXPECT_TRUE(panel_.trimEnabled);
+  EXPECT_EQ(fieldsOf(*context_), start);
+  EXPECT_TRUE(context_->squareFoldEnabled);
+  EXPECT_TRUE(context_->trimEnabled);
 }
 
 TEST_F(MultipleFinishingTest, HelpOpensItsPage) {
@@ -396,9 +410,9 @@ TEST_F(MultipleFinishingTest, HelpOpensItsPage) {
 }
 
 TEST_F(MultipleFinishingTest, WindowPicture) {
-  apply({50, 7, 0, 0, 35, 4, 39}, &panel_);
-  EXPECT_EQ(run(kAll, S().snapshot(picturePath("multiple-finishing.png"))), noErr);
-  EXPECT_TRUE(fs::exists(picturePath("multiple-finishing.png")));
+  apply({50, 7, 0, 0, 35, 4, 39}, context_);
+  EXPECT_EQ(run(kAll, S().snapshot(picturePath("multiple-finishing"))), noErr);
+  EXPECT_TRUE(fs::exists(picturePath("multiple-finishing")));
 }
 
 }  // namespace
