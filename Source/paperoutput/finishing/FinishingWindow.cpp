@@ -4,6 +4,7 @@
 #include "paperoutput/finishing/FinishingWindow.h"
 
 #include "paperoutput/finishing/FinishingContext.h"
+#include "shell/LocalizedText.h"
 
 OSStatus CreateFinishingNibWindow(CFBundleRef bundle, CFStringRef name, WindowRef* outWindow) {
   if (!outWindow) return paramErr;
@@ -15,6 +16,22 @@ OSStatus CreateFinishingNibWindow(CFBundleRef bundle, CFStringRef name, WindowRe
   DisposeNibReference(nib);
   if (status != noErr) *outWindow = nullptr;
   return status;
+}
+
+void ShowFinishingPaperSizeAlert(CFBundleRef bundle, CFStringRef messageKey, CFStringRef detailKey, CFStringRef sizes) {
+  CFStringRef message = CopyLocalizedFormattedString(bundle, messageKey);
+  CFStringRef detail = CopyLocalizedFormattedString(bundle, detailKey);
+  CFStringRef explanation = CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@%@"),
+                                                     detail ? detail : CFSTR(""), sizes ? sizes : CFSTR(""));
+  DialogRef alert = nullptr;
+  if (CreateStandardAlert(kAlertCautionAlert, message ? message : kLocalizedStringNotFound, explanation, nullptr,
+                          &alert) == noErr) {
+    DialogItemIndex hit = 0;
+    RunStandardAlert(alert, nullptr, &hit);
+  }
+  if (explanation) CFRelease(explanation);
+  if (detail) CFRelease(detail);
+  if (message) CFRelease(message);
 }
 
 void SetFinishingControlEnabled(ControlRef control, bool enabled) {
