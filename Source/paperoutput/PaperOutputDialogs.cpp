@@ -4,6 +4,7 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/finishing/AdvancedFoldDialog.h"
 #include "paperoutput/finishing/CoilPunchDialog.h"
 #include "paperoutput/finishing/CustomFinishingDialog.h"
 #include "paperoutput/finishing/DynamicFinishingDialogs.h"
@@ -22,7 +23,7 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* zFold */ RunModalZFoldFinishingDialog,
     /* custom */ RunModalCustomFinishingDialog,
     /* multiple */ RunModalMultipleFinishingDialog,
-    /* advancedFold */ nullptr,
+    /* advancedFold */ RunModalAdvancedFoldFinishingDialog,
     /* offset */ RunModalOffsetFinishingDialog,
     /* coilPunch */ RunModalCoilPunchFinishingDialog,
     /* padPrint */ nullptr,

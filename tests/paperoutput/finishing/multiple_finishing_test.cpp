@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "paperoutput/FinishingMenu.h"
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/finishing/MultipleFinishingDialog.h"
 #include "paperoutput/finishing/FeatureTable.h"
@@ -407,6 +408,18 @@ TEST_F(MultipleFinishingTest, HelpOpensItsPage) {
   EXPECT_EQ(run(kAll, S().click(robot::Target('VPDE', 3))), noErr);
   ASSERT_FALSE(ui::help::requests().empty());
   EXPECT_EQ(ui::help::requests().back().page, "paper_output/finishing/db_multiple_finishing_db_d.htm");
+}
+
+// The panel's "Multiple Finishing..." command opens the dialog.
+TEST_F(MultipleFinishingTest, OpenedByThePanelsMultipleCommand) {
+  auto table = std::make_unique<FeatureTable>(kAll);
+  useFeatures(table->rows());
+  features_ = std::move(table);
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue(kWindow, S().choose(kStaple, "Center Staple").click(kPri3).click(kOK));
+  sendCommand(kFinishingMultipleCommand);
+  EXPECT_EQ(context_->FinishingOptions, kFinishingCenterStaple);
+  EXPECT_EQ(context_->FinishingStapleCenterValue, kCenterStapleRight);
 }
 
 TEST_F(MultipleFinishingTest, WindowPicture) {
