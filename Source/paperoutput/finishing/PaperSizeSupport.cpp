@@ -4,7 +4,6 @@
 #include "paperoutput/finishing/PaperSizeSupport.h"
 
 #include <cstring>
-#include <regex>
 #include <string>
 
 #include "platform/print.h"
@@ -90,19 +89,53 @@ bool isMediaClass(const std::string& s) {
   return false;
 }
 
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Letters, digits, '.' and '-': the characters of a media size name.
+bool isSizeName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!isLower(c) && !isDigit(c) && c != '.' && c != '-') return false;
+  return true;
+}
+bool isNumber(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!isDigit(c) && c != '.') return false;
+  return true;
+}
+
+// "WxHmm" or "WxHin": the dimensions "WxH", else "".
+std::string dimensionsOf(const std::string& s) {
+  if (s.size() < 2) return {};
+  const std::string unit = s.substr(s.size() - 2);
+  if (unit != "mm" && unit != "in") return {};
+  const std::string wh = s.substr(0, s.size() - 2);
+  const size_t x = wh.find('x');
+  if (x == std::string::npos || !isNumber(wh.substr(0, x)) || !isNumber(wh.substr(x + 1))) return {};
+  return wh;
+}
+
+// class_size_WxHunit (self-describing), class-size (legacy) or a bare size
+// name ("tabloid"); anything else is not a media name.
 PaperName parse(const std::string& name) {
   PaperName out;
-  static const std::regex selfDescribing("^([a-z]+)_([a-z0-9.\\-]+)_([0-9.]+x[0-9.]+)(mm|in)$");
-  static const std::regex legacy("^([a-z]+)-([a-z0-9.\\-]+)$");
-  static const std::regex bare("^[a-z0-9.\\-]+$");
-  std::smatch m;
-  if (std::regex_match(name, m, selfDescribing) && isMediaClass(m[1])) {
-    out = {true, m[1], m[2], m[3]};
-  } else if (std::regex_match(name, m, legacy) && isMediaClass(m[1])) {
-    out = {true, m[1], m[2], {}};
-  } else if (std::regex_match(name, bare)) {
-    out = {true, {}, name, {}};
+  const size_t first = name.find('_');
+  const size_t last = name.rfind('_');
+  if (first != std::string::npos && last > first) {
+    const std::string cls = name.substr(0, first);
+    const std::string size = name.substr(first + 1, last - first - 1);
+    const std::string dimensions = dimensionsOf(name.substr(last + 1));
+    if (isMediaClass(cls) && isSizeName(size) && !dimensions.empty()) out = {true, cls, size, dimensions};
+    return out;
   }
+  if (first != std::string::npos) return out;
+  if (const size_t dash = name.find('-'); dash != std::string::npos) {
+    const std::string cls = name.substr(0, dash);
+    const std::string size = name.substr(dash + 1);
+    if (isMediaClass(cls) && isSizeName(size)) return {true, cls, size, {}};
+  }
+  if (isSizeName(name)) out = {true, {}, name, {}};
   return out;
 }
 
