@@ -14,6 +14,7 @@
 #include "shell/LocalizedText.h"
 #include "shell/PPDAccess.h"
 #include "shell/ViewLayout.h"
+#include "stock/DialogSupport.h"
 
 SInt32 selectedStapleValue = 1;
 SInt32 selectedHolePunchValue = 1;
@@ -236,24 +237,16 @@ bool isTopOrBottom(SInt32 value) {
          value == kCenterStapleBottom || value == kHolePunchTop || value == kHolePunchBottom;
 }
 
-MenuRef popupMenu(ControlRef popup) {
-  MenuRef menu = nullptr;
-  if (!popup ||
-      GetControlData(popup, kControlEntireControl, kControlPopupButtonMenuRefTag, sizeof menu, &menu, nullptr) != noErr)
-    return nullptr;
-  return menu;
-}
-
 UInt32 itemCommand(ControlRef popup) {
   MenuCommand command = 0;
-  MenuRef menu = popupMenu(popup);
+  MenuRef menu = PopupMenuOf(popup);
   if (!menu || GetMenuItemCommandID(menu, static_cast<MenuItemIndex>(GetControl32BitValue(popup)), &command) != noErr)
     return 0;
   return command;
 }
 
 bool selectItemWithCommand(ControlRef popup, UInt32 command) {
-  MenuRef menu = popupMenu(popup);
+  MenuRef menu = PopupMenuOf(popup);
   if (!menu) return false;
   for (UInt16 i = 1; i <= CountMenuItems(menu); ++i) {
     MenuCommand item = 0;
@@ -267,7 +260,7 @@ bool selectItemWithCommand(ControlRef popup, UInt32 command) {
 
 // Empties the popup's menu and appends the offered items.
 void buildPopup(ControlRef popup, const PopupItem* items, size_t count, CFBundleRef bundle) {
-  MenuRef menu = popupMenu(popup);
+  MenuRef menu = PopupMenuOf(popup);
   if (!menu) return;
   DeleteMenuItems(menu, 1, CountMenuItems(menu));
   for (size_t i = 0; i < count; ++i) {
