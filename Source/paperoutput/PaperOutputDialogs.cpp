@@ -5,9 +5,11 @@
 #include "paperoutput/PaperOutputDialogs.h"
 
 #include "paperoutput/SavedJobDialog.h"
+#include "paperoutput/finishing/AdvancedFoldDialog.h"
 #include "paperoutput/finishing/CoilPunchDialog.h"
 #include "paperoutput/finishing/CustomFinishingDialog.h"
 #include "paperoutput/finishing/DynamicFinishingDialogs.h"
+#include "paperoutput/finishing/MultipleFinishingDialog.h"
 #include "paperoutput/finishing/OffsetFinishingDialog.h"
 #include "paperoutput/finishing/ZFoldFinishingDialog.h"
 
@@ -21,8 +23,8 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* holePunch */ RunModalHolePunchFinishingDialog,
     /* zFold */ RunModalZFoldFinishingDialog,
     /* custom */ RunModalCustomFinishingDialog,
-    /* multiple */ nullptr,
-    /* advancedFold */ nullptr,
+    /* multiple */ RunModalMultipleFinishingDialog,
+    /* advancedFold */ RunModalAdvancedFoldFinishingDialog,
     /* offset */ RunModalOffsetFinishingDialog,
     /* coilPunch */ RunModalCoilPunchFinishingDialog,
     /* padPrint */ nullptr,

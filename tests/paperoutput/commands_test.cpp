@@ -130,8 +130,6 @@ TEST_P(UnbuiltDialogs, AnswerNotHandledAndChangeNothing) {
 
 const UnbuiltCase kUnbuilt[] = {
     {"pads", 'PADS', true},
-    {"multiple", 'FMul', false},
-    {"fold", 'Fold', false},
     {"booklet_creation", 'Bkcr', false},
 };
 
