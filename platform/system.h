@@ -22,9 +22,6 @@
 extern "C" {
 #endif
 
-typedef unsigned long ItemCount;
-typedef unsigned long ByteCount;
-typedef UInt32 OptionBits;
 
 // ---- System version -------------------------------------------------------
 

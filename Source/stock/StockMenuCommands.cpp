@@ -1,15 +1,29 @@
 // The stock command handler and the table of the dialogs it opens.
 //
-// Process-wide state: gStockMenuDialogs (below), the dialogs' run functions,
-// NULL until each dialog is part of the product.
+// Process-wide state: gStockMenuDialogs (below), the dialogs' run functions;
+// the Named Paper dialog's stays NULL until it is part of the product.
 #include "stock/StockMenuCommands.h"
 
 #include <cstdio>
 
+#include "stock/AdvancedStockSelection.h"
+#include "stock/CustomStockSizeDialog.h"
+#include "stock/CustomStockWeightDialog.h"
+#include "stock/StockAttributeDialogs.h"
 #include "stock/StockMaps.h"
 #include "stock/StockSummary.h"
 
-StockMenuDialogs gStockMenuDialogs = {};
+StockMenuDialogs gStockMenuDialogs = {
+    nullptr,  // the Named Paper dialog
+    RunModalCustomStockSizeDialog,
+    RunModalCustomStockColorSetup,
+    RunModalPreCutTabStockSetup,
+    RunModalOrderedStockSetup,
+    RunModalCustomStockTypeSetup,
+    RunModalCustomStockWeightDialog,
+    RunModalAdvancedStockSelection,
+    RunModalStockDescriptionSetup,
+};
 
 namespace {
 
