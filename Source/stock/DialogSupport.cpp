@@ -5,34 +5,6 @@
 #include "shell/InputLimits.h"
 #include "stock/SpecialPagesPanel.h"
 
-ControlRef FindControlInView(ControlRef view, SInt32 id) {
-  const HIViewID viewID = {'VPDE', id};
-  HIViewRef found = NULL;
-  if (!view || HIViewFindByID(view, viewID, &found) != noErr) return NULL;
-  return found;
-}
-
-MenuRef PopupMenuOf(ControlRef popup) {
-  MenuRef menu = NULL;
-  if (!popup ||
-      GetControlData(popup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu, NULL) != noErr)
-    return NULL;
-  return menu;
-}
-
-bool CommandOfEvent(EventRef event, HICommandExtended* command) {
-  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return false;
-  *command = HICommandExtended{};
-  return GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof *command, NULL, command) ==
-         noErr;
-}
-
-ControlRef ControlOfEvent(EventRef event) {
-  ControlRef control = NULL;
-  GetEventParameter(event, kEventParamDirectObject, typeControlRef, NULL, sizeof control, NULL, &control);
-  return control;
-}
-
 void LimitPagesField(ControlRef field) {
   if (!field) return;
   CFCharacterSetRef allowed = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, CFSTR("0123456789, -"));

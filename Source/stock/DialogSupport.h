@@ -1,6 +1,6 @@
-// Small helpers the special pages' panel and dialogs share beside those of
-// the stock dialogs (StockDialogSupport.h): finding a control in a view,
-// reading the command or control of an event, the pages fields and the
+// What the special pages' panel and dialogs share beside the pieces of
+// every stock dialog (StockDialogSupport.h): the pages fields, the list
+// view's selection, committing new pages to the panel's lists and the
 // frame every dialog runs in.
 //
 // Main thread only; no process-wide state.
@@ -10,15 +10,6 @@
 
 #include "platform/ui.h"
 #include "stock/StockDialogSupport.h"
-
-// The control of ID {'VPDE', id} among the view's subviews, or NULL.
-ControlRef FindControlInView(ControlRef view, SInt32 id);
-// The menu of a popup button, or NULL.
-MenuRef PopupMenuOf(ControlRef popup);
-// The command of a command-process event; false for another event.
-bool CommandOfEvent(EventRef event, HICommandExtended* command);
-// The control a control event is about, or NULL.
-ControlRef ControlOfEvent(EventRef event);
 
 class SpecialPage;
 class SpecialPageList;
