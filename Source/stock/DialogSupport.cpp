@@ -5,6 +5,28 @@
 #include "shell/InputLimits.h"
 #include "stock/SpecialPagesPanel.h"
 
+void SetPagesText(ControlRef field, CFStringRef text) {
+  if (!field) return;
+  SetControlData(field, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text);
+  Draw1Control(field);
+}
+
+OSStatus InstallPagesDialogWindowHandler(WindowRef window, EventHandlerUPP handler, void* userData) {
+  static const EventTypeSpec kWindowEvents[] = {{kEventClassCommand, kEventCommandProcess},
+                                                {kEventClassMenu, kEventMenuEnableItems},
+                                                {kEventClassInputLimit, kEventInputLongEnough},
+                                                {kEventClassInputLimit, kEventInputEmpty}};
+  return InstallWindowEventHandler(window, handler, GetEventTypeCount(kWindowEvents), kWindowEvents, userData, NULL);
+}
+
+bool HandlePagesFieldInputLimit(EventRef event, ControlRef okButton) {
+  const UInt32 kind = GetEventKind(event);
+  if (GetEventClass(event) != kEventClassInputLimit || (kind != kEventInputLongEnough && kind != kEventInputEmpty))
+    return false;
+  SetControlEnabled(okButton, kind == kEventInputLongEnough);
+  return true;
+}
+
 void LimitPagesField(ControlRef field) {
   if (!field) return;
   CFCharacterSetRef allowed = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, CFSTR("0123456789, -"));

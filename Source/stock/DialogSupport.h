@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "stock/SpecialPageStockMenu.h"
 #include "stock/StockDialogSupport.h"
 
 class SpecialPage;
 class SpecialPageList;
 
+// Shows text in a pages field and redraws it; nothing for a NULL field.
+void SetPagesText(ControlRef field, CFStringRef text);
 // Limits a pages field to the characters of a page list ("0123456789, -"),
 // without a length limit; it then reports 'ICso' and 'ICno'.
 void LimitPagesField(ControlRef field);
@@ -30,6 +33,40 @@ void ReleaseSpecialPages(CFMutableArrayRef pages);
 
 // The selected items of a list view, in display order.
 std::vector<DataBrowserItemID> SelectedListItems(ControlRef list);
+
+// Installs the window handler of the inserts and exceptions dialogs: the
+// command-process, menu enable-items and pages-field input-limit events.
+OSStatus InstallPagesDialogWindowHandler(WindowRef window, EventHandlerUPP handler, void* userData);
+// Answers the pages field's input-limit events: OK is enabled while the
+// field holds text. False for any other event.
+bool HandlePagesFieldInputLimit(EventRef event, ControlRef okButton);
+
+// The stock menus of the inserts and exceptions dialogs: the working
+// page's (its button, summary and icon, for jobContext) and the job's,
+// shown only.
+template <typename Context>
+void SetUpPagesDialogStockMenus(Context* c, JobContext jobContext) {
+  c->stockMenu = SpecialPageStockMenu{c->bundle,      &c->working->stock(), c->dialogMode, jobContext,
+                                      c->stockButton, c->stockSummary,      c->stockIcon};
+  SetUpSpecialPageStockMenu(&c->stockMenu);
+  c->jobStockMenu = SpecialPageStockMenu{c->bundle, c->jobStock, c->dialogMode, 0, NULL, c->jobSummary, c->jobStockIcon};
+  SetUpSpecialPageStockMenu(&c->jobStockMenu);
+}
+
+// The tear-down of the inserts and exceptions dialogs: disposes of the
+// window and drawing handlers, finalizes both stock menus and deletes the
+// working page.
+template <typename Context>
+void FinalizePagesDialog(Context* c) {
+  for (EventHandlerUPP* upp : {&c->windowHandler, &c->drawHandler}) {
+    if (*upp) DisposeEventHandlerUPP(*upp);
+    *upp = NULL;
+  }
+  FinalizeSpecialPageStockMenu(&c->stockMenu);
+  FinalizeSpecialPageStockMenu(&c->jobStockMenu);
+  delete c->working;
+  c->working = NULL;
+}
 
 // The frame of the special pages' dialogs: opens the nib's window into
 // context->window (the context already holds the caller's arguments), sets
