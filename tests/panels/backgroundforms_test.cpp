@@ -18,14 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using shelltest::Owned;
+using shelltest::plist;
 using shelltest::readFile;
 using shelltest::str;
 using shelltest::utf8;
 using shelltest::writeFile;
-
-std::string plist(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
-}
 
 // The dictionary as "key=value" lines in its order, numbers and strings.
 std::vector<std::string> describeDict(CFDictionaryRef dict) {

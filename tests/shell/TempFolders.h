@@ -58,6 +58,11 @@ inline std::optional<std::string> readFile(const fs::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// An XML property list file's text around body (its top element).
+inline std::string plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
 // Sets (or, for NULL, unsets) an environment variable for the object's life.
 class ScopedEnv {
  public:

@@ -18,16 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using shelltest::Owned;
+using shelltest::plist;
 using shelltest::readFile;
 using shelltest::str;
 using shelltest::utf8;
 using shelltest::writeFile;
 using stocktest::describe;
 using stocktest::kUnset;
-
-std::string plist(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
-}
 
 // A plain stock the editor can show, named name.
 Stock namedStock(const char* name, SInt32 weight = 90) {
