@@ -97,3 +97,22 @@ OSStatus RunSpecialPagesDialog(CFBundleRef bundle, CFStringRef nibName, CFString
   DisposeNibReference(nib);
   return status;
 }
+
+// Runs an inserts or exceptions dialog on its filled-in context with
+// RunSpecialPagesDialog; *result gets the dialog's result. The working page
+// is gone afterwards whatever happened (finalize deletes it, or it is
+// deleted here when the window could not be made).
+template <typename Context>
+OSStatus RunPagesDialog(CFStringRef nibName, CFStringRef windowName, Context* context,
+                        void (*initialize)(Context*), void (*finalize)(Context*), short* result) {
+  const OSStatus status = RunSpecialPagesDialog(
+      context->bundle, nibName, windowName, context, initialize,
+      [result](Context* c) {
+        *result = c->result;
+        return OSStatus(noErr);
+      },
+      finalize);
+  delete context->working;
+  context->working = NULL;
+  return status;
+}

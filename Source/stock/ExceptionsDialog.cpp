@@ -292,13 +292,5 @@ OSStatus RunModalExceptionsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* 
   c.list = list;
   c.edited = edited;
   c.working = dialogMode == 1 ? edited->clone() : new ExceptionPage;
-  OSStatus status = RunSpecialPagesDialog(
-      bundle, kExceptionsNib, kExceptionsWindow, &c, InitializeExceptions,
-      [result](_ExceptionsDialogContext* d) {
-        *result = d->result;
-        return OSStatus(noErr);
-      },
-      FinalizeExceptions);
-  delete c.working;  // left when the window could not be made
-  return status;
+  return RunPagesDialog(kExceptionsNib, kExceptionsWindow, &c, InitializeExceptions, FinalizeExceptions, result);
 }

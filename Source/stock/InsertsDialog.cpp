@@ -234,13 +234,5 @@ OSStatus RunModalInsertsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* job
   c.list = list;
   c.edited = edited;
   c.working = dialogMode == 1 ? edited->clone() : new Insert;
-  OSStatus status = RunSpecialPagesDialog(
-      bundle, kInsertsNib, kInsertsWindow, &c, InitializeInserts,
-      [result](_InsertsDialogContext* d) {
-        *result = d->result;
-        return OSStatus(noErr);
-      },
-      FinalizeInserts);
-  delete c.working;  // left when the window could not be made
-  return status;
+  return RunPagesDialog(kInsertsNib, kInsertsWindow, &c, InitializeInserts, FinalizeInserts, result);
 }
