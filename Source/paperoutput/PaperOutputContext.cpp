@@ -31,8 +31,9 @@ std::vector<_PaperOutputContext*> livePaperOutputContexts;
 constexpr OSStatus kPaperOutputContextErr = -9530;
 constexpr OSStatus kNoTicketErr = kPMInvalidTicket;
 
-const UInt32 kPadsCommand = 'PADS';
-const UInt32 kStapleCommands[] = {'Stp1', 'Stp2', 'Stp4'};
+// The staple items a booklet disables.
+const UInt32 kStapleCommands[] = {kFinishingOneStapleCommand, kFinishingTwoStaplesCommand,
+                                  kFinishingFourStaplesCommand};
 
 // Keeps the first status that failed.
 struct FirstFailure {
@@ -383,7 +384,7 @@ void showReadInControls(_PaperOutputContext* context, PMTicketRef ticket) {
 
   MenuRef menu = GetFinishingMenu(context);
   if (menu) {
-    SetFinishingItemsEnabled(menu, kPadsCommand, !isSpecialPageConfigured(ticket));
+    SetFinishingItemsEnabled(menu, kFinishingPadsCommand, !isSpecialPageConfigured(ticket));
     int booklet = readBoolean(ticket, kBookletLayoutKey);
     if (booklet >= 0)
       for (UInt32 command : kStapleCommands) SetFinishingItemsEnabled(menu, command, booklet == 0);

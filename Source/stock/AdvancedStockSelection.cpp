@@ -70,18 +70,10 @@ const MapPopup kMapPopups[] = {
 
 ControlRef control(WindowRef window, SInt32 id) { return StockDialogControl(window, id); }
 
-MenuRef popupMenu(ControlRef popup) {
-  MenuRef menu = nullptr;
-  if (!popup ||
-      GetControlData(popup, kControlEntireControl, kControlPopupButtonMenuRefTag, sizeof menu, &menu, nullptr) != noErr)
-    return nullptr;
-  return menu;
-}
-
 // Fills a popup's menu with fill and makes the popup's range its items.
 void fillPopup(ControlRef popup, OSStatus (*fill)(MenuRef, CFBundleRef, JobContext), CFBundleRef bundle,
                JobContext jobContext) {
-  MenuRef menu = popupMenu(popup);
+  MenuRef menu = PopupMenuOf(popup);
   if (!menu) return;
   fill(menu, bundle, jobContext);
   SetControl32BitMaximum(popup, CountMenuItems(menu));

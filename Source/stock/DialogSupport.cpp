@@ -5,32 +5,26 @@
 #include "shell/InputLimits.h"
 #include "stock/SpecialPagesPanel.h"
 
-ControlRef FindControlInView(ControlRef view, SInt32 id) {
-  const HIViewID viewID = {'VPDE', id};
-  HIViewRef found = NULL;
-  if (!view || HIViewFindByID(view, viewID, &found) != noErr) return NULL;
-  return found;
+void SetPagesText(ControlRef field, CFStringRef text) {
+  if (!field) return;
+  SetControlData(field, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text);
+  Draw1Control(field);
 }
 
-MenuRef PopupMenuOf(ControlRef popup) {
-  MenuRef menu = NULL;
-  if (!popup ||
-      GetControlData(popup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu, NULL) != noErr)
-    return NULL;
-  return menu;
+OSStatus InstallPagesDialogWindowHandler(WindowRef window, EventHandlerUPP handler, void* userData) {
+  static const EventTypeSpec kWindowEvents[] = {{kEventClassCommand, kEventCommandProcess},
+                                                {kEventClassMenu, kEventMenuEnableItems},
+                                                {kEventClassInputLimit, kEventInputLongEnough},
+                                                {kEventClassInputLimit, kEventInputEmpty}};
+  return InstallWindowEventHandler(window, handler, GetEventTypeCount(kWindowEvents), kWindowEvents, userData, NULL);
 }
 
-bool CommandOfEvent(EventRef event, HICommandExtended* command) {
-  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return false;
-  *command = HICommandExtended{};
-  return GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof *command, NULL, command) ==
-         noErr;
-}
-
-ControlRef ControlOfEvent(EventRef event) {
-  ControlRef control = NULL;
-  GetEventParameter(event, kEventParamDirectObject, typeControlRef, NULL, sizeof control, NULL, &control);
-  return control;
+bool HandlePagesFieldInputLimit(EventRef event, ControlRef okButton) {
+  const UInt32 kind = GetEventKind(event);
+  if (GetEventClass(event) != kEventClassInputLimit || (kind != kEventInputLongEnough && kind != kEventInputEmpty))
+    return false;
+  SetControlEnabled(okButton, kind == kEventInputLongEnough);
+  return true;
 }
 
 void LimitPagesField(ControlRef field) {

@@ -1,6 +1,6 @@
-// Small helpers the special pages' panel and dialogs share beside those of
-// the stock dialogs (StockDialogSupport.h): finding a control in a view,
-// reading the command or control of an event, the pages fields and the
+// What the special pages' panel and dialogs share beside the pieces of
+// every stock dialog (StockDialogSupport.h): the pages fields, the list
+// view's selection, committing new pages to the panel's lists and the
 // frame every dialog runs in.
 //
 // Main thread only; no process-wide state.
@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "stock/SpecialPageStockMenu.h"
 #include "stock/StockDialogSupport.h"
-
-// The control of ID {'VPDE', id} among the view's subviews, or NULL.
-ControlRef FindControlInView(ControlRef view, SInt32 id);
-// The menu of a popup button, or NULL.
-MenuRef PopupMenuOf(ControlRef popup);
-// The command of a command-process event; false for another event.
-bool CommandOfEvent(EventRef event, HICommandExtended* command);
-// The control a control event is about, or NULL.
-ControlRef ControlOfEvent(EventRef event);
 
 class SpecialPage;
 class SpecialPageList;
 
+// Shows text in a pages field and redraws it; nothing for a NULL field.
+void SetPagesText(ControlRef field, CFStringRef text);
 // Limits a pages field to the characters of a page list ("0123456789, -"),
 // without a length limit; it then reports 'ICso' and 'ICno'.
 void LimitPagesField(ControlRef field);
@@ -39,6 +33,40 @@ void ReleaseSpecialPages(CFMutableArrayRef pages);
 
 // The selected items of a list view, in display order.
 std::vector<DataBrowserItemID> SelectedListItems(ControlRef list);
+
+// Installs the window handler of the inserts and exceptions dialogs: the
+// command-process, menu enable-items and pages-field input-limit events.
+OSStatus InstallPagesDialogWindowHandler(WindowRef window, EventHandlerUPP handler, void* userData);
+// Answers the pages field's input-limit events: OK is enabled while the
+// field holds text. False for any other event.
+bool HandlePagesFieldInputLimit(EventRef event, ControlRef okButton);
+
+// The stock menus of the inserts and exceptions dialogs: the working
+// page's (its button, summary and icon, for jobContext) and the job's,
+// shown only.
+template <typename Context>
+void SetUpPagesDialogStockMenus(Context* c, JobContext jobContext) {
+  c->stockMenu = SpecialPageStockMenu{c->bundle,      &c->working->stock(), c->dialogMode, jobContext,
+                                      c->stockButton, c->stockSummary,      c->stockIcon};
+  SetUpSpecialPageStockMenu(&c->stockMenu);
+  c->jobStockMenu = SpecialPageStockMenu{c->bundle, c->jobStock, c->dialogMode, 0, NULL, c->jobSummary, c->jobStockIcon};
+  SetUpSpecialPageStockMenu(&c->jobStockMenu);
+}
+
+// The tear-down of the inserts and exceptions dialogs: disposes of the
+// window and drawing handlers, finalizes both stock menus and deletes the
+// working page.
+template <typename Context>
+void FinalizePagesDialog(Context* c) {
+  for (EventHandlerUPP* upp : {&c->windowHandler, &c->drawHandler}) {
+    if (*upp) DisposeEventHandlerUPP(*upp);
+    *upp = NULL;
+  }
+  FinalizeSpecialPageStockMenu(&c->stockMenu);
+  FinalizeSpecialPageStockMenu(&c->jobStockMenu);
+  delete c->working;
+  c->working = NULL;
+}
 
 // The frame of the special pages' dialogs: opens the nib's window into
 // context->window (the context already holds the caller's arguments), sets
@@ -67,5 +95,24 @@ OSStatus RunSpecialPagesDialog(CFBundleRef bundle, CFStringRef nibName, CFString
   finalize(context);
   DisposeWindow(context->window);
   DisposeNibReference(nib);
+  return status;
+}
+
+// Runs an inserts or exceptions dialog on its filled-in context with
+// RunSpecialPagesDialog; *result gets the dialog's result. The working page
+// is gone afterwards whatever happened (finalize deletes it, or it is
+// deleted here when the window could not be made).
+template <typename Context>
+OSStatus RunPagesDialog(CFStringRef nibName, CFStringRef windowName, Context* context,
+                        void (*initialize)(Context*), void (*finalize)(Context*), short* result) {
+  const OSStatus status = RunSpecialPagesDialog(
+      context->bundle, nibName, windowName, context, initialize,
+      [result](Context* c) {
+        *result = c->result;
+        return OSStatus(noErr);
+      },
+      finalize);
+  delete context->working;
+  context->working = NULL;
   return status;
 }

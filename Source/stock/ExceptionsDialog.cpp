@@ -64,12 +64,6 @@ const Slot kControls[] = {
     {kExceptionsDefaultsButtonID, &_ExceptionsDialogContext::defaultsButton},
 };
 
-void setPagesText(_ExceptionsDialogContext* c, CFStringRef text) {
-  if (!c->pagesField) return;
-  SetControlData(c->pagesField, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text);
-  Draw1Control(c->pagesField);
-}
-
 void showImageShiftSummary(_ExceptionsDialogContext* c) {
   if (c->shiftSummary) UpdateImageShiftSummary(c->bundle, c->shiftSummary, c->working->imageShift(), 4);
 }
@@ -177,7 +171,7 @@ void SetupPageColor(_ExceptionsDialogContext* c) {
 void DefaultExceptions(_ExceptionsDialogContext* c) {
   DefaultStock(&c->working->stock(), 4);
   ShowSpecialPageStockSummary(&c->stockMenu);
-  setPagesText(c, CFSTR(""));
+  SetPagesText(c->pagesField, CFSTR(""));
   c->working->setPlex(kSettingMapUnsetValue);
   if (c->plexPopup) SetPopupButtonToTicketValue(c->plexPopup, kSettingMapUnsetValue);
   if (c->plexPicture) Draw1Control(c->plexPicture);
@@ -225,20 +219,12 @@ void InitializeExceptions(_ExceptionsDialogContext* c) {
   if (c->icon)
     if (CGImageRef image = ImageImportManager::imageForFilename(CFSTR("ButtonGraphic_AddExceptions.icns")))
       HIImageViewSetImage(c->icon, image);
-  c->stockMenu = SpecialPageStockMenu{b, &c->working->stock(), c->dialogMode, 4, c->stockButton, c->stockSummary,
-                                      c->stockIcon};
-  SetUpSpecialPageStockMenu(&c->stockMenu);
-  c->jobStockMenu = SpecialPageStockMenu{b, c->jobStock, c->dialogMode, 0, NULL, c->jobSummary, c->jobStockIcon};
-  SetUpSpecialPageStockMenu(&c->jobStockMenu);
+  SetUpPagesDialogStockMenus(c, 4);
 
   c->windowHandler = NewEventHandlerUPP(ExceptionsEventHandler);
   c->drawHandler = NewEventHandlerUPP(ExceptionsDrawEventHandler);
-  static const EventTypeSpec kWindowEvents[] = {{kEventClassCommand, kEventCommandProcess},
-                                                {kEventClassMenu, kEventMenuEnableItems},
-                                                {kEventClassInputLimit, kEventInputLongEnough},
-                                                {kEventClassInputLimit, kEventInputEmpty}};
+  InstallPagesDialogWindowHandler(c->window, c->windowHandler, c);
   static const EventTypeSpec kDrawEvents[] = {{kEventClassControl, kEventControlDraw}};
-  InstallWindowEventHandler(c->window, c->windowHandler, GetEventTypeCount(kWindowEvents), kWindowEvents, c, NULL);
   for (ControlRef picture : {c->shiftPicture, c->plexPicture})
     if (picture)
       InstallControlEventHandler(picture, c->drawHandler, GetEventTypeCount(kDrawEvents), kDrawEvents, c, NULL);
@@ -250,7 +236,7 @@ void InitializeExceptions(_ExceptionsDialogContext* c) {
             ? CFStringCreateWithFormat(kCFAllocatorDefault, NULL, CFSTR("%d"), int(p->startPage()))
             : CFStringCreateWithFormat(kCFAllocatorDefault, NULL, CFSTR("%d-%d"), int(p->startPage()),
                                        int(p->endPage()));
-    setPagesText(c, pages);
+    SetPagesText(c->pagesField, pages);
     CFRelease(pages);
     if (c->plexPopup) SetPopupButtonToTicketValue(c->plexPopup, p->plex());
     ShowSpecialPageStockSummary(&c->stockMenu);
@@ -269,25 +255,12 @@ void InitializeExceptions(_ExceptionsDialogContext* c) {
   if (c->pagesField) SetKeyboardFocus(c->window, c->pagesField, kControlFocusNextPart);
 }
 
-void FinalizeExceptions(_ExceptionsDialogContext* c) {
-  for (EventHandlerUPP* upp : {&c->windowHandler, &c->drawHandler}) {
-    if (*upp) DisposeEventHandlerUPP(*upp);
-    *upp = NULL;
-  }
-  FinalizeSpecialPageStockMenu(&c->stockMenu);
-  FinalizeSpecialPageStockMenu(&c->jobStockMenu);
-  delete c->working;
-  c->working = NULL;
-}
+void FinalizeExceptions(_ExceptionsDialogContext* c) { FinalizePagesDialog(c); }
 
 OSStatus ExceptionsEventHandler(EventHandlerCallRef, EventRef event, void* userData) {
   auto* c = static_cast<_ExceptionsDialogContext*>(userData);
   if (!c) return eventNotHandledErr;
-  const UInt32 cls = GetEventClass(event), kind = GetEventKind(event);
-  if (cls == kEventClassInputLimit && (kind == kEventInputLongEnough || kind == kEventInputEmpty)) {
-    SetControlEnabled(c->okButton, kind == kEventInputLongEnough);
-    return noErr;
-  }
+  if (HandlePagesFieldInputLimit(event, c->okButton)) return noErr;
   HICommandExtended command;
   if (!CommandOfEvent(event, &command)) return eventNotHandledErr;
   return handleCommand(c, command.commandID);
@@ -319,13 +292,5 @@ OSStatus RunModalExceptionsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* 
   c.list = list;
   c.edited = edited;
   c.working = dialogMode == 1 ? edited->clone() : new ExceptionPage;
-  OSStatus status = RunSpecialPagesDialog(
-      bundle, kExceptionsNib, kExceptionsWindow, &c, InitializeExceptions,
-      [result](_ExceptionsDialogContext* d) {
-        *result = d->result;
-        return OSStatus(noErr);
-      },
-      FinalizeExceptions);
-  delete c.working;  // left when the window could not be made
-  return status;
+  return RunPagesDialog(kExceptionsNib, kExceptionsWindow, &c, InitializeExceptions, FinalizeExceptions, result);
 }

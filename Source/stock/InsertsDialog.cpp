@@ -26,12 +26,6 @@ const struct {
     {kInsertOptionBeforePage1, CFSTR("SpclPgs_InsertsOptions-BeforePage1.gif")},
 };
 
-void setPagesText(_InsertsDialogContext* c, CFStringRef text) {
-  if (c->pagesField)
-    SetControlData(c->pagesField, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text);
-  if (c->pagesField) Draw1Control(c->pagesField);
-}
-
 void enablePages(_InsertsDialogContext* c, bool enabled) {
   SetControlEnabled(c->pagesField, enabled);
   SetControlEnabled(c->pagesLabel, enabled);
@@ -47,7 +41,7 @@ bool pagesTextEmpty(_InsertsDialogContext* c) {
 
 void chooseOption(_InsertsDialogContext* c, SInt32 option) {
   if (option == kInsertOptionBeforePage1) {
-    setPagesText(c, CFSTR(""));
+    SetPagesText(c->pagesField, CFSTR(""));
     enablePages(c, false);
     SetControlEnabled(c->okButton, true);
   } else {
@@ -144,7 +138,7 @@ void DefaultInserts(_InsertsDialogContext* c) {
   DefaultStock(&c->working->stock(), 3);
   ShowSpecialPageStockSummary(&c->stockMenu);
   if (c->quantityArrows) SetSpinControlValue(c->quantityArrows, 1, 0);
-  setPagesText(c, CFSTR(""));
+  SetPagesText(c->pagesField, CFSTR(""));
   if (c->optionPopup) SetPopupButtonToTicketValue(c->optionPopup, kInsertOptionAfterPage);
   if (c->optionPicture) Draw1Control(c->optionPicture);
   enablePages(c, true);
@@ -173,20 +167,12 @@ void InitializeInserts(_InsertsDialogContext* c) {
   LimitPagesField(c->pagesField);
   for (ControlRef view : {c->stockSummary, c->jobSummary})
     if (view) SetupTextViewControl(view, 9);
-  c->stockMenu = SpecialPageStockMenu{b, &c->working->stock(), c->dialogMode, 3, c->stockButton, c->stockSummary,
-                                      c->stockIcon};
-  SetUpSpecialPageStockMenu(&c->stockMenu);
-  c->jobStockMenu = SpecialPageStockMenu{b, c->jobStock, c->dialogMode, 0, NULL, c->jobSummary, c->jobStockIcon};
-  SetUpSpecialPageStockMenu(&c->jobStockMenu);
+  SetUpPagesDialogStockMenus(c, 3);
 
   c->windowHandler = NewEventHandlerUPP(InsertsEventHandler);
   c->drawHandler = NewEventHandlerUPP(InsertsDrawEventHandler);
-  static const EventTypeSpec kWindowEvents[] = {{kEventClassCommand, kEventCommandProcess},
-                                                {kEventClassMenu, kEventMenuEnableItems},
-                                                {kEventClassInputLimit, kEventInputLongEnough},
-                                                {kEventClassInputLimit, kEventInputEmpty}};
+  InstallPagesDialogWindowHandler(c->window, c->windowHandler, c);
   static const EventTypeSpec kDrawEvents[] = {{kEventClassControl, kEventControlDraw}};
-  InstallWindowEventHandler(c->window, c->windowHandler, GetEventTypeCount(kWindowEvents), kWindowEvents, c, NULL);
   if (c->optionPicture)
     InstallControlEventHandler(c->optionPicture, c->drawHandler, GetEventTypeCount(kDrawEvents), kDrawEvents, c,
                                NULL);
@@ -196,7 +182,7 @@ void InitializeInserts(_InsertsDialogContext* c) {
     if (c->working->startPage() > 0) {
       CFStringRef page =
           CFStringCreateWithFormat(kCFAllocatorDefault, NULL, CFSTR("%d"), int(c->working->startPage()));
-      setPagesText(c, page);
+      SetPagesText(c->pagesField, page);
       CFRelease(page);
     } else {
       if (c->optionPopup) SetPopupButtonToTicketValue(c->optionPopup, kInsertOptionBeforePage1);
@@ -214,26 +200,13 @@ void InitializeInserts(_InsertsDialogContext* c) {
     SetKeyboardFocus(c->window, c->pagesField, kControlFocusNextPart);
 }
 
-void FinalizeInserts(_InsertsDialogContext* c) {
-  for (EventHandlerUPP* upp : {&c->windowHandler, &c->drawHandler}) {
-    if (*upp) DisposeEventHandlerUPP(*upp);
-    *upp = NULL;
-  }
-  FinalizeSpecialPageStockMenu(&c->stockMenu);
-  FinalizeSpecialPageStockMenu(&c->jobStockMenu);
-  delete c->working;
-  c->working = NULL;
-}
+void FinalizeInserts(_InsertsDialogContext* c) { FinalizePagesDialog(c); }
 
 OSStatus InsertsEventHandler(EventHandlerCallRef, EventRef event, void* userData) {
   auto* c = static_cast<_InsertsDialogContext*>(userData);
   if (!c) return eventNotHandledErr;
-  const UInt32 cls = GetEventClass(event), kind = GetEventKind(event);
-  if (cls == kEventClassMenu && kind == kEventMenuEnableItems) return noErr;
-  if (cls == kEventClassInputLimit && (kind == kEventInputLongEnough || kind == kEventInputEmpty)) {
-    SetControlEnabled(c->okButton, kind == kEventInputLongEnough);
-    return noErr;
-  }
+  if (GetEventClass(event) == kEventClassMenu && GetEventKind(event) == kEventMenuEnableItems) return noErr;
+  if (HandlePagesFieldInputLimit(event, c->okButton)) return noErr;
   HICommandExtended command;
   if (!CommandOfEvent(event, &command)) return eventNotHandledErr;
   return handleCommand(c, command.commandID);
@@ -261,13 +234,5 @@ OSStatus RunModalInsertsDialog(CFBundleRef bundle, SInt16 dialogMode, Stock* job
   c.list = list;
   c.edited = edited;
   c.working = dialogMode == 1 ? edited->clone() : new Insert;
-  OSStatus status = RunSpecialPagesDialog(
-      bundle, kInsertsNib, kInsertsWindow, &c, InitializeInserts,
-      [result](_InsertsDialogContext* d) {
-        *result = d->result;
-        return OSStatus(noErr);
-      },
-      FinalizeInserts);
-  delete c.working;  // left when the window could not be made
-  return status;
+  return RunPagesDialog(kInsertsNib, kInsertsWindow, &c, InitializeInserts, FinalizeInserts, result);
 }

@@ -34,12 +34,37 @@ ControlRef StockDialogControl(WindowRef window, SInt32 id) {
   return control;
 }
 
-bool ReadCommandID(EventRef event, UInt32* commandID) {
+ControlRef FindControlInView(ControlRef view, SInt32 id) {
+  const HIViewID viewID = {kStockDialogSignature, id};
+  HIViewRef found = NULL;
+  if (!view || HIViewFindByID(view, viewID, &found) != noErr) return NULL;
+  return found;
+}
+
+MenuRef PopupMenuOf(ControlRef popup) {
+  MenuRef menu = NULL;
+  if (!popup ||
+      GetControlData(popup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu, NULL) != noErr)
+    return NULL;
+  return menu;
+}
+
+bool CommandOfEvent(EventRef event, HICommandExtended* command) {
   if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return false;
-  HICommand command{};
-  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
-      noErr)
-    return false;
+  *command = HICommandExtended{};
+  return GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof *command, NULL, command) ==
+         noErr;
+}
+
+ControlRef ControlOfEvent(EventRef event) {
+  ControlRef control = NULL;
+  GetEventParameter(event, kEventParamDirectObject, typeControlRef, NULL, sizeof control, NULL, &control);
+  return control;
+}
+
+bool ReadCommandID(EventRef event, UInt32* commandID) {
+  HICommandExtended command;
+  if (!CommandOfEvent(event, &command)) return false;
   *commandID = command.commandID;
   return true;
 }

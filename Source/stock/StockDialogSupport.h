@@ -1,5 +1,5 @@
 // What the stock dialogs share: making a dialog's window from its nib,
-// finding its controls, reading the command of a command event, ending the
+// finding its controls, reading the command or control of an event, ending the
 // modal loop with a result, keeping OK and Cancel right-aligned as a pair,
 // binding a spin field to its arrows, and naming the picture a control
 // draws.
@@ -35,9 +35,18 @@ OSStatus CreateStockDialogWindow(CFBundleRef bundle, CFStringRef nibName, CFStri
 // The window's control 'VPDE' id, or NULL.
 ControlRef StockDialogControl(WindowRef window, SInt32 id);
 
-// The command ID of a command-process event; false for another event or
-// one without a readable HICommand.
+// The control of ID {'VPDE', id} among the view's subviews, or NULL.
+ControlRef FindControlInView(ControlRef view, SInt32 id);
+// The menu of a popup button, or NULL.
+MenuRef PopupMenuOf(ControlRef popup);
+
+// The command of a command-process event; false for another event or one
+// without a readable HICommand.
+bool CommandOfEvent(EventRef event, HICommandExtended* command);
+// The command ID of a command-process event, as CommandOfEvent.
 bool ReadCommandID(EventRef event, UInt32* commandID);
+// The control a control event is about, or NULL.
+ControlRef ControlOfEvent(EventRef event);
 
 // Stores value in *result and ends the window's modal loop.
 void EndStockDialog(WindowRef window, short* result, short value);

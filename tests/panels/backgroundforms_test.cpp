@@ -18,14 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using shelltest::Owned;
+using shelltest::plist;
 using shelltest::readFile;
 using shelltest::str;
 using shelltest::utf8;
 using shelltest::writeFile;
-
-std::string plist(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
-}
 
 // The dictionary as "key=value" lines in its order, numbers and strings.
 std::vector<std::string> describeDict(CFDictionaryRef dict) {
@@ -59,22 +56,13 @@ CFArrayRef makeArray(const std::vector<std::string>& texts) {
   return array;
 }
 
-class BackgroundFormsTest : public ::testing::Test {
+class BackgroundFormsTest : public shelltest::TempHomeTest {
  protected:
-  BackgroundFormsTest()
-      : home_("HOME", (dir_ / "home").c_str()),
-        config_("XDG_CONFIG_HOME", (dir_ / "config").c_str()),
-        root_("PLATFORM_LOCAL_ROOT", (dir_ / "root").c_str()) {}
   void SetUp() override {
-    fs::create_directories(prefs());
+    TempHomeTest::SetUp();
     fs::create_directories(maker());
   }
-  fs::path prefs() const { return dir_ / "config/Preferences"; }
-  fs::path maker() const { return dir_ / "root/Application Support/Orvel"; }
   fs::path file() const { return prefs() / "com.orvel.print.backgroundforms"; }
-
-  shelltest::TempDir dir_;
-  shelltest::ScopedEnv home_, config_, root_;
 };
 
 const std::vector<std::string> kDefaultDict{"UseExistingForm=1", "CyclePages=2",      "Inches=1",         "X1=0",

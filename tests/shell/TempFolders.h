@@ -58,6 +58,11 @@ inline std::optional<std::string> readFile(const fs::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// An XML property list file's text around body (its top element).
+inline std::string plist(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
 // Sets (or, for NULL, unsets) an environment variable for the object's life.
 class ScopedEnv {
  public:
@@ -80,6 +85,28 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT below a temporary folder
+// for the test's life; SetUp makes the user's Preferences folder and the
+// machine-wide Application Support folder.
+class TempHomeTest : public ::testing::Test {
+ protected:
+  TempHomeTest()
+      : home_("HOME", (dir_ / "home").c_str()),
+        config_("XDG_CONFIG_HOME", (dir_ / "config").c_str()),
+        root_("PLATFORM_LOCAL_ROOT", (dir_ / "root").c_str()) {}
+  void SetUp() override {
+    fs::create_directories(prefs());
+    fs::create_directories(support());
+  }
+  fs::path prefs() const { return dir_ / "config/Preferences"; }
+  fs::path support() const { return dir_ / "root/Application Support"; }
+  // The maker's folder in Application Support (not made by SetUp).
+  fs::path maker() const { return support() / "Orvel"; }
+
+  TempDir dir_;
+  ScopedEnv home_, config_, root_;
 };
 
 // An owned CF object.

@@ -46,29 +46,15 @@ void setString(CFMutableDictionaryRef dict, const char* key, const std::string& 
   CFDictionarySetValue(dict, k, v);
 }
 
-// HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT in a temporary folder; the
-// Preferences folder and the machine-wide Application Support folder exist.
-class PreferenceStoreTest : public ::testing::Test {
+// The user's files in a temporary home (TempHomeTest).
+class PreferenceStoreTest : public shelltest::TempHomeTest {
  protected:
-  PreferenceStoreTest()
-      : home_("HOME", (dir_ / "home").c_str()),
-        config_("XDG_CONFIG_HOME", (dir_ / "config").c_str()),
-        root_("PLATFORM_LOCAL_ROOT", (dir_ / "root").c_str()) {}
-  void SetUp() override {
-    fs::create_directories(prefs());
-    fs::create_directories(support());
-  }
-  fs::path prefs() const { return dir_ / "config/Preferences"; }
-  fs::path support() const { return dir_ / "root/Application Support"; }
   std::vector<std::string> prefsFolderNames() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(prefs())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  shelltest::TempDir dir_;
-  shelltest::ScopedEnv home_, config_, root_;
 };
 
 // ---- Per-user files ---------------------------------------------------------

@@ -18,16 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using shelltest::Owned;
+using shelltest::plist;
 using shelltest::readFile;
 using shelltest::str;
 using shelltest::utf8;
 using shelltest::writeFile;
 using stocktest::describe;
 using stocktest::kUnset;
-
-std::string plist(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
-}
 
 // A plain stock the editor can show, named name.
 Stock namedStock(const char* name, SInt32 weight = 90) {
@@ -176,20 +173,14 @@ TEST(LibraryEntry, MalformedValuesGiveTheFieldsDefaults) {
 // ---------------------------------------------------------------------------
 // The lists on disk
 
-// HOME, XDG_CONFIG_HOME and PLATFORM_LOCAL_ROOT in a temporary folder; the
-// Preferences folder and the maker's machine-wide folder exist.
-class LibraryFileTest : public ::testing::Test {
+// A temporary home (TempHomeTest) in which the maker's machine-wide folder
+// exists too.
+class LibraryFileTest : public shelltest::TempHomeTest {
  protected:
-  LibraryFileTest()
-      : home_("HOME", (dir_ / "home").c_str()),
-        config_("XDG_CONFIG_HOME", (dir_ / "config").c_str()),
-        root_("PLATFORM_LOCAL_ROOT", (dir_ / "root").c_str()) {}
   void SetUp() override {
-    fs::create_directories(prefs());
+    TempHomeTest::SetUp();
     fs::create_directories(maker());
   }
-  fs::path prefs() const { return dir_ / "config/Preferences"; }
-  fs::path maker() const { return dir_ / "root/Application Support/Orvel"; }
   fs::path file() const { return prefs() / "com.orvel.print.stocklibrary"; }
 
   // The library file as it is on disk now, parsed afresh (NULL when missing
@@ -246,8 +237,6 @@ class LibraryFileTest : public ::testing::Test {
     return StockLibrary(static_cast<CFDictionaryRef>(CFDictionaryGetValue(list.stockList(), key))).status();
   }
 
-  shelltest::TempDir dir_;
-  shelltest::ScopedEnv home_, config_, root_;
 };
 
 const char kOtherKeys[] =
