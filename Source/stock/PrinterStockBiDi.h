@@ -109,10 +109,13 @@ OSStatus MySpawnThread(CFBundleRef bundle, CFStringRef host, SInt32 port, Window
 // Ends the worker, whether or not it has introduced itself yet, and waits
 // for it (at most kPrinterStockWorkerEndTimeout): a fetch in progress is
 // abandoned. Afterwards nothing of the task runs, and no message of it
-// arrives. With window not NULL only a worker started for that window is
-// ended. Answers 0, or kMPTimeoutErr (with a line on standard error) when
-// the task did not end in time. Does nothing when no worker runs.
-OSStatus MyRemoveThread(WindowRef window = nullptr);
+// arrives. With task not NULL only the worker of that task is ended (a
+// pane ends its own worker, not a later pane's). Answers 0, or
+// kMPTimeoutErr (with a line on standard error) when the task did not end
+// in time. Does nothing when no worker runs.
+OSStatus MyRemoveThread(MPTaskID task = nullptr);
+// The running worker's task, NULL when none runs.
+MPTaskID PrinterStockWorkerTask();
 // Sends msgid one-way with data (may be NULL) to the worker once it has
 // introduced itself; nothing otherwise. 201 is not sent (see above).
 // Answers 0.
@@ -130,5 +133,11 @@ CFDataRef ProcessClientRequest(CFMessagePortRef port, SInt32 msgid, CFDataRef da
 // non-zero when the worker is being ended; the fetch gives up soon after.
 typedef OSStatus (*PrinterStockFetchProc)(CFStringRef host, SInt32 port, int* cancel);
 void SetPrinterStockFetchProc(PrinterStockFetchProc fetch);
+
+// Told of every message either port callback receives, on the thread that
+// serves it, before it is acted on (a trace of the protocol); NULL removes
+// it. Set it while no worker runs.
+typedef void (*PrinterStockMessageObserver)(SInt32 msgid, CFDataRef data);
+void SetPrinterStockMessageObserver(PrinterStockMessageObserver observer);
 
 extern CFMessagePortRef gMessagePort;

@@ -50,6 +50,9 @@ OSStatus FetchPrinterStockList(CFStringRef host, SInt32 port, int* cancel, CFMut
 // slot holds one, becomes gPrinterStockListParams.stockList (the earlier
 // list and its stocks are freed). Answers whether a list was taken.
 Boolean AdoptFetchedPrinterStockList();
+// Frees a list in the hand-over slot that nobody took (a list of another
+// printer's worker).
+void DiscardFetchedPrinterStockList();
 // Frees a list of Stock* and its stocks. NULL does nothing.
 void ReleasePrinterStockList(CFMutableArrayRef stocks);
 
