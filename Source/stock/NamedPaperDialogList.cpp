@@ -278,6 +278,17 @@ void ConfigureStockLibraryListAndInstallCallbacks(_StockLibraryEventHandlerData*
   SetDataBrowserSortProperty(data->list, kStockLibraryNameColumn);
   SetDataBrowserSortOrder(data->list, kDataBrowserOrderIncreasing);
   ConfigurePropertyList(data);
+  // Without stored preferences the window keeps its own state, that of My
+  // Paper List.
+  Boolean flags[kStockLibraryPreferenceCount];
+  if (!GetStockLibraryPreferences(flags)) return;
+  if (data->listPopup)
+    SetControl32BitValue(data->listPopup,
+                         ShowsPrinterList(data) ? kStockLibraryPrinterPaperListItem : kStockLibraryMyPaperListItem);
+  if (ShowsPrinterList(data))
+    setPrinterPaperDisplay(data);
+  else
+    setMyPaperDisplay(data);
 }
 
 // ---- Callbacks --------------------------------------------------------------------
