@@ -214,8 +214,7 @@ class IppPrinter {
     for (int attempt = 0; attempt < 3 && pid_ == 0; ++attempt) {
       port_ = FreeLoopbackPort();
       pid_ = Spawn({"ippeveprinter", "-a", (dir_ / "printer.conf").string(), "-p", std::to_string(port_), "-n",
-                    "localhost", "-r", "off", "-d", (dir_ / "spool").string(), "-K", (dir_ / "keys").string(),
-                    "-M", "Orvel", "-m", "Test", name},
+                    "localhost", "-r", "off", "-d", (dir_ / "spool").string(), "-K", (dir_ / "keys").string(), name},
                    dir_ / "printer.log");
       if (pid_ && !waitUntilAnswering()) {
         Stop(pid_);
