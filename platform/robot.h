@@ -295,6 +295,7 @@ class Steps {
 //   double-click-row CONTROL ROW
 //   click-header CONTROL COLUMN      a 1-based column or its quoted title
 //   expect-row CONTROL N "cell"...   the cells of the list's row N
+//   wait-rows CONTROL N [SECONDS]    waits until the list shows N rows
 //
 // choose and expect-items also take a combo box (its list items).
 //
