@@ -16,6 +16,8 @@
 #include "stock/NamedPaperDialogCommands.h"
 #include "stock/NamedPaperDialogList.h"
 #include "stock/PrinterStockBiDi.h"
+#include "stock/SpecialPages.h"
+#include "stock/SpecialPagesPanel.h"
 #include "stock/StockDialogSupport.h"
 
 _StockLibraryEventHandlerData* _stockLibraryContext = nullptr;
@@ -49,12 +51,22 @@ std::vector<DataBrowserItemID> rowsInState(ControlRef list, DataBrowserItemState
   return rows;
 }
 
-// The stocks the job uses: the job-level stock of the Paper/Output panel.
-// The covers, inserts and exception pages join them when the Special Pages
-// panel keeps its lists.
+void appendStocksOf(const SpecialPageList* list, std::vector<Stock*>* stocks) {
+  for (long i = 0; list && i < list->count(); ++i)
+    if (SpecialPage* page = list->pageAtIndex(i)) stocks->push_back(&page->stock());
+}
+
+// The stocks the job uses: the job-level stock of the Paper/Output panel,
+// and the inserts, exception pages and covers of the Special Pages panel.
 std::vector<Stock*> stocksTheJobUses() {
   std::vector<Stock*> stocks;
   if (_paperOutputContext && _paperOutputContext->jobLevelStock) stocks.push_back(_paperOutputContext->jobLevelStock);
+  if (const _SpecialPagesContext* pages = _specialPagesContext) {
+    appendStocksOf(pages->inserts, &stocks);
+    appendStocksOf(pages->exceptions, &stocks);
+    for (Cover* cover : {pages->frontCover, pages->backCover})
+      if (cover) stocks.push_back(&cover->stock());
+  }
   return stocks;
 }
 

@@ -148,7 +148,9 @@ CFStringRef SingleSelectedStockLibraryRow(const _StockLibraryEventHandlerData* d
 // Rewrites the counter: "N Selected/M Items".
 void showSelectedAndItemCounts(_StockLibraryEventHandlerData* data);
 // Marks the papers the job uses (status 1) in the user's list after
-// clearing every mark.
+// clearing every mark: those equal to the job-level stock of the
+// Paper/Output panel or to the stock of a cover, insert or exception page
+// of the Special Pages panel.
 void markStockStatus();
 // Column widths of "com.orvel.print.StockLibrary.ColumnWidths".
 void setColumnWidths(ControlRef list);

@@ -12,6 +12,8 @@
 #include "stock/NamedPaperCustomNameDialog.h"
 #include "stock/NamedPaperDialogCommands.h"
 #include "stock/NamedPaperFixtures.h"
+#include "stock/SpecialPages.h"
+#include "stock/SpecialPagesPanel.h"
 #include "stock/StockLibraryPreferencesDialog.h"
 #include "stock/StockMenuCommands.h"
 
@@ -225,6 +227,50 @@ TEST_F(NamedPaperDialog, MarksAndButtonStates) {
   }
   jobUses(paper("Other"));
   run(robot::Steps().clickRow(kNPList, "Job Paper").expectEnabled(kNPEdit).click(kNPClose));
+}
+
+// Covers, inserts and exception pages of the Special Pages panel mark their
+// papers too.
+TEST_F(NamedPaperDialog, MarksThePapersOfTheSpecialPages) {
+  const Stock coverPaper = paper("Cover Card", 4, 2, 150);
+  const Stock insertPaper = paper("Tab Stock", 4, 3);
+  const Stock exceptionPaper = paper("Colour Pages", 4, 4);
+  for (const Stock& s : {coverPaper, insertPaper, exceptionPaper, paper("Unused")}) addPaper(s);
+  _SpecialPagesContext pages{};
+  Cover back;
+  back.stock() = coverPaper;
+  pages.backCover = &back;
+  InsertList inserts;
+  Insert insert;
+  insert.stock() = insertPaper;
+  const void* insertPages[] = {&insert};
+  shelltest::Owned<CFArrayRef> insertArray(CFArrayCreate(nullptr, insertPages, 1, nullptr));
+  inserts.add(insertArray);
+  pages.inserts = &inserts;
+  ExceptionPageList exceptions;
+  ExceptionPage exception;
+  exception.stock() = exceptionPaper;
+  const void* exceptionPages[] = {&exception};
+  shelltest::Owned<CFArrayRef> exceptionArray(CFArrayCreate(nullptr, exceptionPages, 1, nullptr));
+  exceptions.add(exceptionArray);
+  pages.exceptions = &exceptions;
+  _specialPagesContext = &pages;
+  std::map<std::string, IconRef> icons;
+  run(robot::Steps()
+          .call("status icons",
+                [&](WindowRef w) {
+                  const auto names = column(w, 1);
+                  const auto pictures = robot::tableIcons(robot::findControl(w, kNPList));
+                  for (size_t i = 0; pictures && i < names.size(); ++i) icons[names[i]] = (*pictures)[i][0];
+                })
+          .click(kNPClose));
+  _specialPagesContext = nullptr;
+  IconRef inUse = ImageImportManager::iconForFilename(CFSTR("NamedPaper_InUse.icns"));
+  ASSERT_NE(inUse, nullptr);
+  EXPECT_EQ(icons["Cover Card"], inUse);
+  EXPECT_EQ(icons["Tab Stock"], inUse);
+  EXPECT_EQ(icons["Colour Pages"], inUse);
+  EXPECT_EQ(icons["Unused"], ImageImportManager::iconForFilename(CFSTR("NamedPaper_Blank.icns")));
 }
 
 // ---- Use In Job, the last row, the widths ---------------------------------------------------
