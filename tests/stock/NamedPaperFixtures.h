@@ -157,6 +157,7 @@ class NamedPaperTest : public DialogTest {
     return static_cast<size_t>(CFDictionaryGetCount(reread.stockList()));
   }
 
+ public:
   static Rows rowsOf(WindowRef window) {
     auto rows = robot::tableRows(robot::findControl(window, kNPList));
     return rows ? *rows : Rows{};
@@ -172,6 +173,7 @@ class NamedPaperTest : public DialogTest {
     return cells;
   }
 
+ protected:
   OSStatus status_ = noErr;
   std::vector<robot::Notification> notifications_;
   std::unique_ptr<Stock> jobStock_;

@@ -29,6 +29,15 @@ const robot::Target kEditorComment{'VPDE', 22062};
 
 class NamedPaperDialog : public NamedPaperTest {};
 
+// The status column's picture of each row, by the row's name.
+std::map<std::string, IconRef> iconsByName(WindowRef window) {
+  std::map<std::string, IconRef> icons;
+  const auto names = NamedPaperTest::column(window, 1);
+  const auto pictures = robot::tableIcons(robot::findControl(window, kNPList));
+  for (size_t i = 0; pictures && i < names.size(); ++i) icons[names[i]] = (*pictures)[i][0];
+  return icons;
+}
+
 // ---- Columns ------------------------------------------------------------------------
 
 TEST_F(NamedPaperDialog, ColumnsFollowThePreferencesArray) {
@@ -178,11 +187,7 @@ TEST_F(NamedPaperDialog, MarksAndButtonStates) {
   };
   robot::Steps steps;
   std::map<std::string, IconRef> icons;
-  steps.call("status icons", [&](WindowRef w) {
-    const auto names = column(w, 1);
-    const auto pictures = robot::tableIcons(robot::findControl(w, kNPList));
-    for (size_t i = 0; pictures && i < names.size(); ++i) icons[names[i]] = (*pictures)[i][0];
-  });
+  steps.call("status icons", [&](WindowRef w) { icons = iconsByName(w); });
   std::optional<std::string> unsupportedTag, summaryTag;
   steps.call("help tags", [&](WindowRef w) {
     ControlRef list = robot::findControl(w, kNPList);
@@ -257,12 +262,7 @@ TEST_F(NamedPaperDialog, MarksThePapersOfTheSpecialPages) {
   _specialPagesContext = &pages;
   std::map<std::string, IconRef> icons;
   run(robot::Steps()
-          .call("status icons",
-                [&](WindowRef w) {
-                  const auto names = column(w, 1);
-                  const auto pictures = robot::tableIcons(robot::findControl(w, kNPList));
-                  for (size_t i = 0; pictures && i < names.size(); ++i) icons[names[i]] = (*pictures)[i][0];
-                })
+          .call("status icons", [&](WindowRef w) { icons = iconsByName(w); })
           .click(kNPClose));
   _specialPagesContext = nullptr;
   IconRef inUse = ImageImportManager::iconForFilename(CFSTR("NamedPaper_InUse.icns"));
