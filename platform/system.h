@@ -1,11 +1,13 @@
 // The system area of the platform stand-in: the system version (Gestalt),
 // standard folders and file references, the dynamic store (console user,
-// computer name, network addresses), worker tasks, delays and the beep.
+// computer name, network addresses), worker tasks, delays, random numbers
+// and the beep.
 //
 // Process-wide state (each listed in the file that owns it): the configured
 // system version (system/Gestalt.cpp), the system-facts provider
 // (system/DynamicStore.cpp), the task registry and task IDs
-// (system/Tasks.cpp), the beep count and its baseline (system/Beep.cpp).
+// (system/Tasks.cpp), the beep count and its baseline (system/Beep.cpp),
+// the installed clock (system/DateTime.cpp).
 #pragma once
 
 #include "platform/cf/CFBase.h"
@@ -246,6 +248,18 @@ Boolean PlatformTaskIsRunning(MPTaskID task);
 // on the network is at work). App-modal loops do not count themselves idle
 // while a task is at work (ui/Automation.h).
 CFIndex PlatformBusyTaskCount(void);
+
+// ---- Random numbers ----------------------------------------------------------
+//
+// From the kernel's random source (getrandom, else /dev/urandom), never a
+// pseudo-random generator: fit for secrets such as passcodes.
+
+// Fills count bytes; ioErr when the source fails (the buffer's contents are
+// then unspecified), paramErr for a NULL buffer.
+OSStatus PlatformCopyRandomBytes(void* bytes, size_t count);
+// A number from lowest to highest (both included), each equally likely;
+// paramErr for a NULL out or lowest > highest, ioErr when the source fails.
+OSStatus PlatformRandomInRange(UInt32 lowest, UInt32 highest, UInt32* out);
 
 // ---- Beep ------------------------------------------------------------------
 

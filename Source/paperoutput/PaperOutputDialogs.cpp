@@ -4,14 +4,17 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/SavedJobDialog.h"
+#include "paperoutput/finishing/AdvancedFoldDialog.h"
 #include "paperoutput/finishing/CoilPunchDialog.h"
 #include "paperoutput/finishing/CustomFinishingDialog.h"
 #include "paperoutput/finishing/DynamicFinishingDialogs.h"
+#include "paperoutput/finishing/MultipleFinishingDialog.h"
 #include "paperoutput/finishing/OffsetFinishingDialog.h"
 #include "paperoutput/finishing/ZFoldFinishingDialog.h"
 
 PaperOutputDialogs gPaperOutputDialogs = {
-    /* savedJob */ nullptr,
+    /* savedJob */ RunModalSavedJobDialog,
     /* backgroundFormSetup */ nullptr,
     /* oneStaple */ RunModal1StapleFinishingDialog,
     /* twoStaples */ RunModal2StaplesFinishingDialog,
@@ -20,8 +23,8 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* holePunch */ RunModalHolePunchFinishingDialog,
     /* zFold */ RunModalZFoldFinishingDialog,
     /* custom */ RunModalCustomFinishingDialog,
-    /* multiple */ nullptr,
-    /* advancedFold */ nullptr,
+    /* multiple */ RunModalMultipleFinishingDialog,
+    /* advancedFold */ RunModalAdvancedFoldFinishingDialog,
     /* offset */ RunModalOffsetFinishingDialog,
     /* coilPunch */ RunModalCoilPunchFinishingDialog,
     /* padPrint */ nullptr,

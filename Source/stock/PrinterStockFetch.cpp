@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <cstring>
+#include <strings.h>
 
 #include "shell/SettingMap.h"
 #include "stock/PrinterPaperList.h"
@@ -59,15 +61,24 @@ constexpr SInt32 kPrecutTabsType = 4;
 const KeywordCode kCoatingTypeMap[] = {
     {"glossy", 1}, {"high-gloss", 2}, {"semi-gloss", 3}, {"satin", 4}, {"matte", 5}, {nullptr, 0}};
 
-// The code of keyword in table (without regard to case), or fallback.
+// The keyword's UTF-8 bytes; empty when it has none.
+std::string utf8(CFStringRef keyword) {
+  CFIndex length = CFStringGetLength(keyword), used = 0;
+  CFStringGetBytes(keyword, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false, nullptr, 0, &used);
+  std::string bytes(static_cast<std::size_t>(used), '\0');
+  CFStringGetBytes(keyword, CFRangeMake(0, length), kCFStringEncodingUTF8, 0, false,
+                   reinterpret_cast<UInt8*>(bytes.data()), used, &used);
+  return bytes;
+}
+
+// The code of keyword in table, or fallback. The table's keywords are
+// ASCII, so comparing without regard to ASCII case is comparing without
+// regard to case.
 SInt32 lookUp(const KeywordCode* table, CFStringRef keyword, SInt32 fallback) {
   if (!keyword) return fallback;
-  for (const KeywordCode* row = table; row->keyword; ++row) {
-    CFStringRef key = CFStringCreateWithCString(kCFAllocatorDefault, row->keyword, kCFStringEncodingUTF8);
-    bool same = key && CFStringCompare(keyword, key, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
-    if (key) CFRelease(key);
-    if (same) return row->code;
-  }
+  std::string bytes = utf8(keyword);
+  for (const KeywordCode* row = table; row->keyword; ++row)
+    if (strcasecmp(bytes.c_str(), row->keyword) == 0 && std::strlen(row->keyword) == bytes.size()) return row->code;
   return fallback;
 }
 

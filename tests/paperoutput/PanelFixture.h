@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +43,13 @@ inline CFBundleRef productBundle() {
   static CFBundleRef bundle = testsupport::createBundle(ORVEL_BUNDLE_DIR);
   return bundle;
 }
+
+// A byte copy of the context, to see that nothing changed.
+struct Snapshot {
+  explicit Snapshot(const _PaperOutputContext* c) { std::memcpy(bytes, c, sizeof bytes); }
+  bool same(const _PaperOutputContext* c) const { return std::memcmp(bytes, c, sizeof bytes) == 0; }
+  unsigned char bytes[sizeof(_PaperOutputContext)];
+};
 
 class PanelTest : public ::testing::Test {
  protected:

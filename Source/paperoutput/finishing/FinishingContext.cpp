@@ -18,21 +18,7 @@ void FinishingDialogEnd(_FinishingContext* context, bool confirmed) {
 }
 
 void FitFinishingButtons(ControlRef okButton, ControlRef cancelButton) {
-  long growth = 0;
-  if (okButton) {
-    Rect before, after;
-    GetControlBounds(okButton, &before);
-    SetControlBestRect(okButton, kBestRectKeepRight | kBestRectKeepTop | kBestRectKeepBottom, nullptr, nullptr);
-    GetControlBounds(okButton, &after);
-    growth = (long(after.right) - after.left) - (long(before.right) - before.left);
-  }
-  if (!cancelButton) return;
-  Rect bounds;
-  GetControlBounds(cancelButton, &bounds);
-  bounds.left = static_cast<SInt16>(bounds.left - growth);
-  bounds.right = static_cast<SInt16>(bounds.right - growth);
-  SetControlBounds(cancelButton, &bounds);
-  SetControlBestRect(cancelButton, kBestRectKeepRight | kBestRectKeepTop | kBestRectKeepBottom, nullptr, nullptr);
+  SetOKCancelBestRects(okButton, cancelButton);
 }
 
 ControlRef FinishingControl(WindowRef window, OSType signature, SInt32 id) {
