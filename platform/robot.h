@@ -295,6 +295,7 @@ class Steps {
 //   double-click-row CONTROL ROW
 //   click-header CONTROL COLUMN      a 1-based column or its quoted title
 //   expect-row CONTROL N "cell"...   the cells of the list's row N
+//   wait-rows CONTROL N [SECONDS]    waits until the list shows N rows
 //
 // choose and expect-items also take a combo box (its list items).
 //
@@ -460,6 +461,11 @@ std::optional<std::string> selectedItemOf(ControlRef control);
 // A list view as a person sees it: the rows in display order, each row's
 // cell texts in column order; nullopt for a control that is not a list view.
 std::optional<std::vector<std::vector<std::string>>> tableRows(ControlRef list);
+// The pictures a person sees in a list view's cells, in the order of
+// tableRows: the icon of an icon or icon-and-text cell (borrowed from the
+// program), NULL for any other cell; nullopt for a control that is not a
+// list view.
+std::optional<std::vector<std::vector<IconRef>>> tableIcons(ControlRef list);
 // The header titles of a list view's columns, in order; nullopt for a
 // control that is not a list view.
 std::optional<std::vector<std::string>> tableHeaders(ControlRef list);

@@ -115,30 +115,6 @@ void setFieldText(ControlRef field, CFStringRef text) {
   if (field && text) SetControlData(field, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text);
 }
 
-// Whether the user lets the paper replace the library's paper of that name.
-bool confirmReplacing(CFBundleRef bundle, CFStringRef name) {
-  CFStringRef message = CopyLocalizedFormattedString(bundle, CFSTR("Replace Named Paper Message"), name);
-  CFStringRef replace = CopyLocalizedFormattedString(bundle, CFSTR("Replace"));
-  CFStringRef cancel = CopyLocalizedFormattedString(bundle, CFSTR("Cancel"));
-  AlertStdCFStringAlertParamRec param{};
-  GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
-  param.movable = true;
-  param.defaultText = replace;
-  param.cancelText = cancel;
-  param.defaultButton = kAlertStdAlertOKButton;
-  param.cancelButton = kAlertStdAlertCancelButton;
-  DialogRef alert = nullptr;
-  DialogItemIndex hit = kAlertStdAlertCancelButton;
-  OSStatus status = CreateStandardAlert(kAlertCautionAlert, message ? message : name, nullptr, &param, &alert);
-  if (status == noErr) status = RunStandardAlert(alert, nullptr, &hit);
-  if (status != noErr)
-    std::fprintf(stderr, "AdvancedPaperSelectionEventHandler: the replace alert failed (%d)\n",
-                 static_cast<int>(status));
-  for (CFStringRef text : {message, replace, cancel})
-    if (text) CFRelease(text);
-  return status == noErr && hit == kAlertStdAlertOKButton;
-}
-
 // OK in the named-paper editor: whether the dialog closes; sets
 // replaceExisting.
 bool namedPaperMayClose(Context* context) {
@@ -153,7 +129,7 @@ bool namedPaperMayClose(Context* context) {
         CFStringCompare(name, context->openingName, kCFCompareCaseInsensitive) == kCFCompareEqualTo) {
       context->replaceExisting = true;
     } else if (currentStockLibraryList && currentStockLibraryList->isDuplicate(name)) {
-      close = confirmReplacing(context->bundle, name);
+      close = ConfirmReplacingNamedPaper(context->bundle, name, "AdvancedPaperSelectionEventHandler");
       context->replaceExisting = close;
     }
   }

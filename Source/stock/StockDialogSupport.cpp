@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/Help.h"
+#include "shell/LocalizedText.h"
 #include "shell/ImageImportManager.h"
 #include "shell/SpinControl.h"
 #include "shell/ViewLayout.h"
@@ -161,4 +162,32 @@ void ShowNoPopupItem(ControlRef popup) {
   if (!popup) return;
   SetControl32BitMinimum(popup, 0);
   SetControl32BitValue(popup, 0);
+}
+
+bool RunStockCautionAlert(CFBundleRef bundle, CFStringRef message, CFStringRef defaultKey, CFStringRef cancelKey,
+                          const char* caller) {
+  CFStringRef defaultText = CopyLocalizedFormattedString(bundle, defaultKey);
+  CFStringRef cancelText = cancelKey ? CopyLocalizedFormattedString(bundle, cancelKey) : nullptr;
+  AlertStdCFStringAlertParamRec param{};
+  GetStandardAlertDefaultParams(&param, kStdCFStringAlertVersionOne);
+  param.movable = true;
+  param.defaultText = defaultText;
+  param.cancelText = cancelText;
+  param.defaultButton = kAlertStdAlertOKButton;
+  param.cancelButton = cancelKey ? kAlertStdAlertCancelButton : kAlertStdAlertOKButton;
+  DialogRef alert = nullptr;
+  DialogItemIndex hit = kAlertStdAlertCancelButton;
+  OSStatus status = CreateStandardAlert(kAlertCautionAlert, message, nullptr, &param, &alert);
+  if (status == noErr) status = RunStandardAlert(alert, nullptr, &hit);
+  if (status != noErr) std::fprintf(stderr, "%s: the alert failed (%d)\n", caller, static_cast<int>(status));
+  for (CFStringRef text : {defaultText, cancelText})
+    if (text) CFRelease(text);
+  return status == noErr && hit == kAlertStdAlertOKButton;
+}
+
+bool ConfirmReplacingNamedPaper(CFBundleRef bundle, CFStringRef name, const char* caller) {
+  CFStringRef message = CopyLocalizedFormattedString(bundle, CFSTR("Replace Named Paper Message"), name);
+  const bool replace = RunStockCautionAlert(bundle, message ? message : name, CFSTR("Replace"), CFSTR("Cancel"), caller);
+  if (message) CFRelease(message);
+  return replace;
 }

@@ -88,5 +88,17 @@ void RewriteSpinField(ControlRef arrows);
 // InitializeIcon reads it) and makes it draw that picture, erasing first.
 OSStatus ShowPictureInControl(ControlRef control, CFStringRef fileName);
 
+// A caution alert (the dialogs' questions and notices): message as its text,
+// the localized defaultKey on the default button and, when cancelKey is not
+// NULL, the localized cancelKey on the cancel button; without one the
+// default button also cancels. True when the default button was pressed. An
+// alert that cannot be shown says so on standard error as "caller: ..." and
+// answers false.
+bool RunStockCautionAlert(CFBundleRef bundle, CFStringRef message, CFStringRef defaultKey, CFStringRef cancelKey,
+                          const char* caller);
+// Asks whether a named paper replaces the library's paper called name
+// ("Replace Named Paper Message", Replace / Cancel): true for Replace.
+bool ConfirmReplacingNamedPaper(CFBundleRef bundle, CFStringRef name, const char* caller);
+
 // The popup shows no item (its minimum made 0 for that).
 void ShowNoPopupItem(ControlRef popup);

@@ -387,8 +387,12 @@ void StockLibraryList::clearStatus() {
     if (!isDictionary(entries.values[i])) continue;
     StockLibrary entry((CFDictionaryRef)entries.values[i]);
     // Entries already at 0 are not stored again, so another dialog's change
-    // to them is not overwritten by this one's unchanged copy.
-    if (entry.status() == kStockLibraryStatusUnsupportedValues || entry.status() == kStockLibraryStatusNormal)
+    // to them is not overwritten by this one's unchanged copy. Both kinds
+    // of unsupported entry keep their mark: cleared, a paper with
+    // attributes the editor cannot show (3) would become editable, and an
+    // edit would drop those attributes.
+    if (entry.status() == kStockLibraryStatusUnsupportedValues ||
+        entry.status() == kStockLibraryStatusUnsupportedAttributes || entry.status() == kStockLibraryStatusNormal)
       continue;
     entry.setStatus(kStockLibraryStatusNormal);
     if (storeEntry((CFStringRef)entries.keys[i], entry)) changed = true;

@@ -196,7 +196,8 @@ class StockLibraryList {
   // Stored status 1 / 0 for the entry uuid; nothing for an absent one.
   void setInUse(CFStringRef uuid);
   void setNotInUse(CFStringRef uuid);
-  // Every entry's stored status back to 0, unless it reads as status 2.
+  // Every entry's stored status back to 0, unless it is unsupported (reads
+  // as status 2, or is stored as 3).
   void clearStatus();
 
  private:

@@ -1,7 +1,6 @@
 // The stock command handler and the table of the dialogs it opens.
 //
-// Process-wide state: gStockMenuDialogs (below), the dialogs' run functions;
-// the Named Paper dialog's stays NULL until it is part of the product.
+// Process-wide state: gStockMenuDialogs (below), the dialogs' run functions.
 #include "stock/StockMenuCommands.h"
 
 #include <cstdio>
@@ -9,12 +8,13 @@
 #include "stock/AdvancedStockSelection.h"
 #include "stock/CustomStockSizeDialog.h"
 #include "stock/CustomStockWeightDialog.h"
+#include "stock/NamedPaperDialog.h"
 #include "stock/StockAttributeDialogs.h"
 #include "stock/StockMaps.h"
 #include "stock/StockSummary.h"
 
 StockMenuDialogs gStockMenuDialogs = {
-    nullptr,  // the Named Paper dialog
+    RunModalStockLibraryDialog,
     RunModalCustomStockSizeDialog,
     RunModalCustomStockColorSetup,
     RunModalPreCutTabStockSetup,

@@ -67,6 +67,12 @@ std::optional<std::optional<std::string>> cellHelpTag(ControlRef list, size_t ro
   return tag ? std::optional<std::string>(utf8(*tag)) : std::optional<std::string>();
 }
 
+std::optional<std::vector<std::vector<IconRef>>> tableIcons(ControlRef list) {
+  std::vector<std::vector<IconRef>> icons;
+  if (!ui::listRowIcons(ui::asView(list), &icons)) return std::nullopt;
+  return icons;
+}
+
 std::optional<std::vector<std::string>> comboItemsOf(ControlRef combo) {
   std::vector<std::u16string> items;
   if (!ui::comboItems(ui::asView(combo), &items)) return std::nullopt;

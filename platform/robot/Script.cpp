@@ -245,6 +245,20 @@ constexpr StateWord kStateWords[] = {
     {"wait-enabled", Step::Kind::WaitEnabled, true},     {"wait-disabled", Step::Kind::WaitEnabled, false},
 };
 
+// The optional seconds of a wait (the next word when there is one); false
+// with the error set for a word that is not a number from 0 to 3600.
+bool waitSeconds(Args& args, double* seconds) {
+  if (!args.peekWord()) return true;
+  const std::string& w = args.peekWord()->text;
+  char* end = nullptr;
+  errno = 0;
+  *seconds = std::strtod(w.c_str(), &end);
+  if (w.empty() || *end || errno || !std::isfinite(*seconds) || *seconds < 0 || *seconds > kMaxWaitSeconds)
+    return args.bad("the seconds of a wait are a number from 0 to 3600, found " + w);
+  args.skip();
+  return true;
+}
+
 // Parses one step line into steps; false with the error set.
 bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
   const std::string& word = tokens[0].text;
@@ -327,15 +341,7 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     if (word != s.word) continue;
     std::optional<Target> control = args.control();
     double seconds = kDefaultWaitSeconds;
-    if (control && s.kind == Step::Kind::WaitEnabled && args.peekWord()) {
-      const std::string& w = args.peekWord()->text;
-      char* end = nullptr;
-      errno = 0;
-      seconds = std::strtod(w.c_str(), &end);
-      if (w.empty() || *end || errno || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxWaitSeconds)
-        return args.bad("the seconds of a wait are a number from 0 to 3600, found " + w);
-      args.skip();
-    }
+    if (control && s.kind == Step::Kind::WaitEnabled && !waitSeconds(args, &seconds)) return false;
     if (!args.done()) return false;
     if (s.kind == Step::Kind::ExpectEnabled) steps->expectEnabled(*control, s.flag);
     if (s.kind == Step::Kind::ExpectActive) steps->expectActive(*control, s.flag);
@@ -381,6 +387,22 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     if (word == "click-row") steps->clickRow(*control, *at, extend);
     if (word == "double-click-row") steps->doubleClickRow(*control, *at);
     if (word == "click-header") steps->clickHeader(*control, *at);
+    return true;
+  }
+  if (word == "wait-rows") {
+    std::optional<Target> control = args.control();
+    std::optional<SInt64> count = control ? args.integer("the number of rows", 0, INT32_MAX) : std::nullopt;
+    double seconds = kDefaultWaitSeconds;
+    if (count && !waitSeconds(args, &seconds)) return false;
+    if (!args.done()) return false;
+    const Target list = *control;
+    const size_t rows = static_cast<size_t>(*count);
+    steps->waitUntil("wait-rows " + list.describe() + " " + std::to_string(rows),
+                     [list, rows](WindowRef window) {
+                       auto shown = tableRows(findControl(window, list));
+                       return shown && shown->size() == rows;
+                     },
+                     seconds);
     return true;
   }
   if (word == "expect-row") {

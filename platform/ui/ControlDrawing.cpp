@@ -680,7 +680,9 @@ void dataBrowser(Look& k) {
   }
   std::vector<std::vector<std::u16string>> rows;
   std::vector<bool> selected;
+  std::vector<std::vector<IconRef>> icons;
   ui::listRows(k.v, &rows);
+  ui::listRowIcons(k.v, &icons);
   ui::listRowSelection(k.v, &selected);
   UInt16 rowHeight = 18;
   GetDataBrowserTableViewRowHeight(k.v, &rowHeight);
@@ -706,7 +708,17 @@ void dataBrowser(Look& k) {
       cairo_save(k.cr);
       cairo_rectangle(k.cr, cx, rowTop, std::max(0.0, widths[c] - 2), rowHeight);
       cairo_clip(k.cr);
-      drawText(k.cr, k.text, rows[i][c], cx + 4, centredBaseline(k.text, rowTop, rowHeight), k.g.text);
+      double textX = cx + 4;
+      if (i < icons.size() && c < icons[i].size() && icons[i][c]) {
+        // The picture stands at the cell's left, a square of the row's height.
+        const double side = std::max(0.0, static_cast<double>(rowHeight) - 2);
+        ControlButtonContentInfo content{};
+        content.contentType = kControlContentIconRef;
+        content.u.iconRef = icons[i][c];
+        drawContent(k.cr, k.canvas, content, CGRectMake(cx + 2, rowTop + 1, side, side), contentAlpha(k.enabled));
+        textX += side + 2;
+      }
+      drawText(k.cr, k.text, rows[i][c], textX, centredBaseline(k.text, rowTop, rowHeight), k.g.text);
       cairo_restore(k.cr);
       cx += widths[c];
     }

@@ -115,6 +115,15 @@ struct DataBrowser final : OpaqueControlRef {
       default: return chars(cell.text.get());
     }
   }
+  // The picture of an icon or icon-and-text cell (borrowed from whoever
+  // holds it), or NULL.
+  IconRef cellIcon(DataBrowserItemID item, const Column& column) {
+    if (column.desc.propertyType != kDataBrowserIconType && column.desc.propertyType != kDataBrowserIconAndTextType)
+      return nullptr;
+    OpaqueDataBrowserItemData cell;
+    if (fetch(item, column.desc.propertyID, &cell) != noErr) return nullptr;
+    return cell.icon;
+  }
   std::u16string cellText(DataBrowserItemID item, DataBrowserPropertyID property) {
     const Column* c = column(property);
     if (c) return cellText(item, *c);
@@ -207,6 +216,18 @@ bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* 
   for (DataBrowserItemID id : b->displayOrder()) {
     std::vector<std::u16string> row;
     for (const Column& c : b->columns) row.push_back(b->cellText(id, c));
+    out->push_back(std::move(row));
+  }
+  return true;
+}
+
+bool listRowIcons(OpaqueControlRef* view, std::vector<std::vector<IconRef>>* out) {
+  DataBrowser* b = asBrowser(view);
+  if (!b) return false;
+  out->clear();
+  for (DataBrowserItemID id : b->displayOrder()) {
+    std::vector<IconRef> row;
+    for (const Column& c : b->columns) row.push_back(b->cellIcon(id, c));
     out->push_back(std::move(row));
   }
   return true;

@@ -22,6 +22,10 @@ bool comboItems(OpaqueControlRef* view, std::vector<std::u16string>* out);
 // gives (truncation ignored), a check mark (U+2713) for a checked box and
 // nothing for an unchecked box or a picture. False for another kind.
 bool listRows(OpaqueControlRef* view, std::vector<std::vector<std::u16string>>* out);
+// The pictures of a list view's cells, in the same order: the icon the
+// item-data procedure gives an icon or icon-and-text cell (borrowed), NULL
+// for any other cell. False for another kind.
+bool listRowIcons(OpaqueControlRef* view, std::vector<std::vector<IconRef>>* out);
 // The header titles of a list view's columns, in column order. False for
 // another kind.
 bool listColumnTitles(OpaqueControlRef* view, std::vector<std::u16string>* out);

@@ -363,12 +363,17 @@ TEST_F(LibraryFileTest, UnsupportedEntriesKeepTheirStatusThroughClearStatus) {
   rough.setStock(stock);
   rough.setStatus(1);
   std::string bad = utf8(list.add(&rough));
+  StockLibrary imported;
+  imported.setStock(namedStock("Imported"));
+  imported.setStatus(3);
+  std::string attributes = utf8(list.add(&imported));
   Owned<CFStringRef> goodKey(str(good));
   list.setInUse(goodKey);
   list.clearStatus();
   StockLibraryList reread;
   EXPECT_EQ(entryStatus(reread, good), 0);
   EXPECT_EQ(entryStatus(reread, bad), 2);
+  EXPECT_EQ(entryStatus(reread, attributes), 3);
   // The stored status of the unsupported entry is what was written.
   Owned<CFStringRef> badKey(str(bad));
   CFTypeRef stored = CFDictionaryGetValue(reread.stockList(), badKey);

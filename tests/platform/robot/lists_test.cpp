@@ -361,6 +361,7 @@ TEST_F(ListDialog, ScriptLinesAndTheirFailures) {
   const char* text =
       "window \"Papers\"\n"
       "click-header VPDE:10 \"Name\"\n"
+      "wait-rows VPDE:10 3 2\n"
       "expect-row VPDE:10 1 \"Bond\" \"Letter\"\n"
       "click-row VPDE:10 3\n"
       "click-row VPDE:10 \"Bond\" extend\n"
@@ -373,6 +374,7 @@ TEST_F(ListDialog, ScriptLinesAndTheirFailures) {
   std::vector<std::string> described;
   for (const robot::Step& st : steps) described.push_back(st.describe());
   EXPECT_EQ(described, (std::vector<std::string>{"click-header VPDE:10 \"Name\"",
+                                                 "wait-until \"wait-rows VPDE:10 3\"",
                                                  "expect-row VPDE:10 1 \"Bond\" \"Letter\"", "click-row VPDE:10 3",
                                                  "click-row VPDE:10 \"Bond\" extend", "choose VPDE:11 2",
                                                  "double-click-row VPDE:10 \"Coated\""}));
@@ -408,6 +410,22 @@ TEST_F(ListDialog, ScriptLinesAndTheirFailures) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_THAT(messages[0], ::testing::HasSubstr(r.reason));
   }
+
+  // A wait for rows that never come fails after its time.
+  std::optional<robot::Script> waiting =
+      robot::parseScript("window \"Papers\"\nwait-rows VPDE:10 4 0.2\n", "wait.script", &error);
+  ASSERT_TRUE(waiting) << error;
+  std::vector<std::string> messages;
+  {
+    robot::Robot bot(robot::FailureMode::Record, [&](const std::string& m) { messages.push_back(m); });
+    bot.load(*waiting);
+    ::testing::internal::CaptureStderr();
+    dialog->run();
+    ::testing::internal::GetCapturedStderr();
+  }
+  ASSERT_FALSE(messages.empty());
+  EXPECT_THAT(messages[0], ::testing::HasSubstr("wait-rows VPDE:10 4"));
+  EXPECT_FALSE(robot::parseScript("window \"Papers\"\nwait-rows VPDE:10 x\n", "bad.script", &error));
 }
 
 }  // namespace
