@@ -204,6 +204,21 @@ void removeHandler(EventHandlerRef* handler, OSStatus* lastRemoval, bool* remove
   *handler = nullptr;
 }
 
+// The printer's paper list is fetched by the worker task, from the host and
+// port of the printer's device URI; no URI that names a host, no worker.
+void startPaperListWorker(PDEShellContext* context, WindowRef window) {
+  PMPrinter printer = nullptr;
+  CFURLRef deviceURI = nullptr;
+  PaperListFetchTarget target{};
+  if (PMSessionGetCurrentPrinter(GetCurrentPrintSession(), &printer) == noErr &&
+      PMPrinterGetDeviceURI(printer, &deviceURI) == noErr && deviceURI &&
+      GetPaperListFetchTarget(CFURLGetString(deviceURI), MPIsFullyInitialized(), &target)) {
+    if (MySpawnThread(context->bundle, target.host, target.port, window) == noErr)
+      context->paperListWorker = PrinterStockWorkerTask();
+    CFRelease(target.host);
+  }
+}
+
 void endPaperListWorker(PDEShellContext* context) {
   if (!context->paperListWorker) return;
   MyRemoveThread(context->paperListWorker);
@@ -547,24 +562,15 @@ OSStatus Open(PMPDEContext pdeContext) {
   }
 
   if (context->opened) {
+    // Close ended the worker; without a new one the Named Paper dialog would
+    // wait for the printer's list for ever, so a later Open fetches again.
+    if (!context->paperListWorker) startPaperListWorker(context, window);
     forEachPanel(context, [](PDEPanelRecord& record) {
       if (record.interfaceTable.Open) record.interfaceTable.Open(record.panelContext);
     });
   } else {
     context->opened = true;
-
-    // The printer's paper list is fetched by the worker task, from the host
-    // and port of the printer's device URI.
-    PMPrinter printer = nullptr;
-    CFURLRef deviceURI = nullptr;
-    PaperListFetchTarget target{};
-    if (PMSessionGetCurrentPrinter(GetCurrentPrintSession(), &printer) == noErr &&
-        PMPrinterGetDeviceURI(printer, &deviceURI) == noErr && deviceURI &&
-        GetPaperListFetchTarget(CFURLGetString(deviceURI), MPIsFullyInitialized(), &target)) {
-      if (MySpawnThread(context->bundle, target.host, target.port, window) == noErr)
-        context->paperListWorker = PrinterStockWorkerTask();
-      CFRelease(target.host);
-    }
+    startPaperListWorker(context, window);
 
     FSRef resources;
     if (!context->artworkCache && resourcesFolder(context->bundle, &resources))

@@ -85,10 +85,30 @@ TEST_F(PaperListTest, OpenFetchesFromTheDeviceURIsHostAndPortAndCloseEndsTheWork
   ASSERT_EQ(Close(context_), noErr);
   EXPECT_EQ(PrinterStockWorkerTask(), nullptr);
   EXPECT_FALSE(PlatformTaskIsRunning(worker));
-  // A later Open of the pane starts no second worker.
+  // A later Open starts a new worker, which fetches the list again, so the
+  // Named Paper dialog of a pane shown again still gets its answers. (The
+  // shell's handler, installed again by this Open, now takes 'VbdC' first,
+  // so the fetch is followed through the messages and the status.)
+  {
+    std::lock_guard<std::mutex> lock(theTraceMutex);
+    theTrace.clear();
+  }
+  gPrinterStockBiDiStatus = kPrinterStockFetchFailed;
   ASSERT_EQ(Open(context_), noErr);
-  EXPECT_EQ(PrinterStockWorkerTask(), nullptr);
+  MPTaskID second = PrinterStockWorkerTask();
+  ASSERT_NE(second, nullptr);
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (gPrinterStockBiDiStatus != kPrinterStockFetchDone && std::chrono::steady_clock::now() < until)
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  EXPECT_EQ(gPrinterStockBiDiStatus, kPrinterStockFetchDone);
+  {
+    std::lock_guard<std::mutex> lock(theTraceMutex);
+    EXPECT_EQ(theTrace, (std::vector<SInt32>{100, 200, 202, 204}));
+  }
+  EXPECT_EQ(entries(gPrinterStockLibraryList), 2);
   ASSERT_EQ(Close(context_), noErr);
+  EXPECT_EQ(PrinterStockWorkerTask(), nullptr);
+  EXPECT_FALSE(PlatformTaskIsRunning(second));
   RemoveEventHandler(handler);
   SetPrinterStockMessageObserver(nullptr);
   EXPECT_EQ(terminate(), noErr);
