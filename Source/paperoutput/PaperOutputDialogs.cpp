@@ -4,6 +4,8 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/BookletCreationDialog.h"
+
 PaperOutputDialogs gPaperOutputDialogs = {
     /* savedJob */ nullptr,
     /* backgroundFormSetup */ nullptr,
@@ -19,5 +21,5 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* offset */ nullptr,
     /* coilPunch */ nullptr,
     /* padPrint */ nullptr,
-    /* bookletCreation */ nullptr,
+    /* bookletCreation */ RunModalBookletCreationDialog,
 };

@@ -79,9 +79,10 @@ TEST_F(Commands, PrinterDefaultAndNoneClearEveryFinishingValueAndSquareFoldAndTr
       EXPECT_EQ(value, 0) << fourCC(command);
     EXPECT_FALSE(context_->squareFoldEnabled);
     EXPECT_FALSE(context_->trimEnabled);
-    // The common end: marks, summary and the derived staple state.
+    // The common end: marks, summary and the derived staple state (0 is
+    // one of the staples' "none" codes).
     EXPECT_EQ(checkedCommands(), std::vector<std::string>{fourCC(command)});
-    EXPECT_TRUE(context_->staplesNotOff);
+    EXPECT_FALSE(context_->staplesNotOff);
   }
   EXPECT_EQ(viewText(context_->finishingSummaryView).rfind("None\n", 0), 0u) << viewText(context_->finishingSummaryView);
 }
@@ -139,7 +140,7 @@ const UnbuiltCase kUnbuilt[] = {
     {"custom", 'Cust', true},          {"offset", 'Ofsb', true},       {"pads", 'PADS', true},
     {"center_staple", 'CStp', false},  {"two_holes", 'Hpn2', false},   {"three_holes", 'Hpn3', false},
     {"four_holes", 'Hpn4', false},     {"z_fold", 'Zfol', false},      {"multiple", 'FMul', false},
-    {"fold", 'Fold', false},           {"coil_punch", 'Coil', false},  {"booklet_creation", 'Bkcr', false},
+    {"fold", 'Fold', false},           {"coil_punch", 'Coil', false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, UnbuiltDialogs, ::testing::ValuesIn(kUnbuilt),
