@@ -5,6 +5,7 @@
 #include "paperoutput/PaperOutputDialogs.h"
 
 #include "paperoutput/BookletCreationDialog.h"
+#include "paperoutput/PadPrintDialog.h"
 
 PaperOutputDialogs gPaperOutputDialogs = {
     /* savedJob */ nullptr,
@@ -20,6 +21,6 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* advancedFold */ nullptr,
     /* offset */ nullptr,
     /* coilPunch */ nullptr,
-    /* padPrint */ nullptr,
+    /* padPrint */ RunModalPadPrintDialog,
     /* bookletCreation */ RunModalBookletCreationDialog,
 };

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -106,6 +107,13 @@ class PanelTest : public ::testing::Test {
   }
 
   OSStatus open() { return PaperOutputOpen(reinterpret_cast<PMPDEContext>(context_)); }
+
+  // Registers the bundle's help book, for dialogs that open its pages.
+  static void registerHelpBook() {
+    FSRef bundleRef{};
+    std::strncpy(bundleRef.path, ORVEL_BUNDLE_DIR, sizeof bundleRef.path - 1);
+    AHRegisterHelpBook(&bundleRef);
+  }
 
   // The whole set-up on a printer: session, window, context, Open.
   void openPanel(const std::string& ppd = ORVEL_SAMPLE_PPD) {

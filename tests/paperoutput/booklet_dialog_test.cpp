@@ -54,9 +54,7 @@ class BookletDialog : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     openPanel();
-    FSRef bundleRef{};
-    std::strncpy(bundleRef.path, ORVEL_BUNDLE_DIR, sizeof bundleRef.path - 1);
-    AHRegisterHelpBook(&bundleRef);
+    registerHelpBook();
   }
 
   PMTicketRef ticket() const {

@@ -137,7 +137,7 @@ TEST_P(UnbuiltDialogs, AnswerNotHandledAndChangeNothing) {
 
 const UnbuiltCase kUnbuilt[] = {
     {"one_staple", 'Stp1', true},      {"two_staples", 'Stp2', true},  {"bind", 'Bind', true},
-    {"custom", 'Cust', true},          {"offset", 'Ofsb', true},       {"pads", 'PADS', true},
+    {"custom", 'Cust', true},          {"offset", 'Ofsb', true},
     {"center_staple", 'CStp', false},  {"two_holes", 'Hpn2', false},   {"three_holes", 'Hpn3', false},
     {"four_holes", 'Hpn4', false},     {"z_fold", 'Zfol', false},      {"multiple", 'FMul', false},
     {"fold", 'Fold', false},           {"coil_punch", 'Coil', false},
