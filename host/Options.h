@@ -11,6 +11,7 @@ struct Options {
   std::string ppd;                  // the printer's PPD file
   std::string deviceURI;            // the printer's device URI
   std::string printerName;          // empty: the PPD's nickname
+  std::string paper;                // empty: the PPD's default page size
   std::string ticket;               // empty: start from the session's own ticket
   std::string bundle;               // the print-dialog extension to load
   bool bundleGiven = false;         // --bundle was on the command line

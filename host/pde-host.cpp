@@ -350,6 +350,13 @@ int run(const host::Options& options) {
     say("cannot make a print session for the printer (status " + std::to_string(status) + ")");
     return kExitInput;
   }
+  if (!options.paper.empty()) {
+    status = PlatformSessionSetPaper(session.get(), options.paper.c_str());
+    if (status != kPMNoError) {
+      say("--paper " + options.paper + ": the PPD has no such page size (status " + std::to_string(status) + ")");
+      return kExitUsage;
+    }
+  }
   if (!options.ticket.empty()) {
     std::string error;
     if (!session.useTicketFile(options.ticket, &error)) {

@@ -141,8 +141,10 @@ OSStatus PMCreateSession(PMPrintSession* printSession);
 // The stand-in's way for a host to make a session for one printer: name (not
 // NULL), the PPD file's path and the device URI (either may be NULL). The
 // session holds a print-settings ticket (with an empty PPD dictionary), a
-// page-format ticket (portrait, US Letter "na-letter": paper rectangle
-// -18, -18, 774, 594 and page rectangle 0, 0, 756, 576 in points) and a
+// page-format ticket (portrait, on the PPD's default paper as
+// PlatformSessionSetPaper gives it; without a PPD or a default size that can
+// be read, US Letter "na-letter": paper rectangle -18, -18, 774, 594 and
+// page rectangle 0, 0, 756, 576 in points) and a
 // printer-info ticket, as session data under the names above. The session
 // owns its tickets: PMRelease of its last reference releases them.
 OSStatus PlatformSessionCreateForPrinter(CFStringRef printerName, const char* ppdPath, const char* deviceURI,

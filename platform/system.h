@@ -1,11 +1,13 @@
 // The system area of the platform stand-in: the system version (Gestalt),
 // standard folders and file references, the dynamic store (console user,
-// computer name, network addresses), worker tasks, delays and the beep.
+// computer name, network addresses), worker tasks, delays, random numbers
+// and the beep.
 //
 // Process-wide state (each listed in the file that owns it): the configured
 // system version (system/Gestalt.cpp), the system-facts provider
 // (system/DynamicStore.cpp), the task registry and task IDs
-// (system/Tasks.cpp), the beep count and its baseline (system/Beep.cpp).
+// (system/Tasks.cpp), the beep count and its baseline (system/Beep.cpp),
+// the installed clock (system/DateTime.cpp).
 #pragma once
 
 #include "platform/cf/CFBase.h"
@@ -22,9 +24,6 @@
 extern "C" {
 #endif
 
-typedef unsigned long ItemCount;
-typedef unsigned long ByteCount;
-typedef UInt32 OptionBits;
 
 // ---- System version -------------------------------------------------------
 
@@ -238,6 +237,18 @@ void Delay(UInt32 numTicks, UInt32* finalTicks);
 Boolean PlatformWaitForTasks(double seconds);
 // Tasks started and not yet ended.
 CFIndex PlatformRunningTaskCount(void);
+
+// ---- Random numbers ----------------------------------------------------------
+//
+// From the kernel's random source (getrandom, else /dev/urandom), never a
+// pseudo-random generator: fit for secrets such as passcodes.
+
+// Fills count bytes; ioErr when the source fails (the buffer's contents are
+// then unspecified), paramErr for a NULL buffer.
+OSStatus PlatformCopyRandomBytes(void* bytes, size_t count);
+// A number from lowest to highest (both included), each equally likely;
+// paramErr for a NULL out or lowest > highest, ioErr when the source fails.
+OSStatus PlatformRandomInRange(UInt32 lowest, UInt32 highest, UInt32* out);
 
 // ---- Beep ------------------------------------------------------------------
 

@@ -31,7 +31,6 @@ std::vector<_PaperOutputContext*> livePaperOutputContexts;
 
 constexpr OSStatus kPaperOutputContextErr = -9530;
 constexpr OSStatus kNoTicketErr = kPMInvalidTicket;
-constexpr SInt64 kSecondsPerDay = 86400;
 
 const UInt32 kPadsCommand = 'PADS';
 const UInt32 kStapleCommands[] = {'Stp1', 'Stp2', 'Stp4'};
@@ -569,13 +568,22 @@ bool IsDuplexTicketValue(SInt32 value) {
   return value == kDuplexSimplex || value == kDuplexLongEdge || value == kDuplexShortEdge;
 }
 
+LongDateTime SameTimeNextLocalDay(LongDateTime time) {
+  LongDateRec date;
+  LongSecondsToDate(&time, &date);
+  ++date.ld.day;  // the conversion carries a day past the month's end over
+  LongDateTime next = 0;
+  LongDateToSeconds(&date, &next);
+  return next;
+}
+
 LongDateTime StartOfNextLocalDay(LongDateTime now) {
   LongDateRec date;
   LongSecondsToDate(&now, &date);
   date.ld.hour = date.ld.minute = date.ld.second = 0;
   LongDateTime midnight = 0;
   LongDateToSeconds(&date, &midnight);
-  return midnight + kSecondsPerDay;
+  return SameTimeNextLocalDay(midnight);
 }
 
 OSStatus WriteBookletJobStockSize(PMTicketRef ticket, Boolean bookletOn, SInt32 bookletNewSize,

@@ -402,6 +402,13 @@ Boolean StaplesChosen(const _PaperOutputContext* context);
 // exception in the ticket.
 Boolean isSpecialPageConfigured(PMTicketRef ticket);
 
+// The same local wall-clock time on the next calendar day (seconds since
+// 1 January 1904, local time): the date moves on by one day, carrying into
+// the month and the year, and the time of day stays, whatever daylight
+// saving does in between. Every "tomorrow" of the panel and its dialogs is
+// this one.
+LongDateTime SameTimeNextLocalDay(LongDateTime time);
+
 // Local midnight at the start of the day after the one of now (both in
 // seconds since 1 January 1904, local time): a whole number of days after
 // the epoch. DelayedPrintTime's default is this of the present local time.

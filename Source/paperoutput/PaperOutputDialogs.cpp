@@ -6,21 +6,27 @@
 
 #include "paperoutput/BookletCreationDialog.h"
 #include "paperoutput/PadPrintDialog.h"
+#include "paperoutput/SavedJobDialog.h"
+#include "paperoutput/finishing/CoilPunchDialog.h"
+#include "paperoutput/finishing/CustomFinishingDialog.h"
+#include "paperoutput/finishing/DynamicFinishingDialogs.h"
+#include "paperoutput/finishing/OffsetFinishingDialog.h"
+#include "paperoutput/finishing/ZFoldFinishingDialog.h"
 
 PaperOutputDialogs gPaperOutputDialogs = {
-    /* savedJob */ nullptr,
+    /* savedJob */ RunModalSavedJobDialog,
     /* backgroundFormSetup */ nullptr,
-    /* oneStaple */ nullptr,
-    /* twoStaples */ nullptr,
-    /* centerStaple */ nullptr,
-    /* bind */ nullptr,
-    /* holePunch */ nullptr,
-    /* zFold */ nullptr,
-    /* custom */ nullptr,
+    /* oneStaple */ RunModal1StapleFinishingDialog,
+    /* twoStaples */ RunModal2StaplesFinishingDialog,
+    /* centerStaple */ RunModalCenterStapleFinishingDialog,
+    /* bind */ RunModalBindFinishingDialog,
+    /* holePunch */ RunModalHolePunchFinishingDialog,
+    /* zFold */ RunModalZFoldFinishingDialog,
+    /* custom */ RunModalCustomFinishingDialog,
     /* multiple */ nullptr,
     /* advancedFold */ nullptr,
-    /* offset */ nullptr,
-    /* coilPunch */ nullptr,
+    /* offset */ RunModalOffsetFinishingDialog,
+    /* coilPunch */ RunModalCoilPunchFinishingDialog,
     /* padPrint */ RunModalPadPrintDialog,
     /* bookletCreation */ RunModalBookletCreationDialog,
 };

@@ -80,6 +80,14 @@ OSStatus SetControlBestRect(ControlRef control, UInt32 flags, long* hOffset, lon
   return noErr;
 }
 
+void SetOKCancelBestRects(ControlRef okButton, ControlRef cancelButton) {
+  const UInt32 flags = kBestRectKeepRight | kBestRectKeepTop | kBestRectKeepBottom;
+  long hOffset = 0;
+  SetControlBestRect(okButton, flags, &hOffset, NULL);
+  hOffset = -hOffset;
+  SetControlBestRect(cancelButton, flags, &hOffset, NULL);
+}
+
 OSStatus AppendViewFromWindowAndUnpack(HIViewRef pane, WindowRef nibWindow, HIViewID id, float* y) {
   if (!pane || !nibWindow || !y) return paramErr;
   HIViewRef container = NULL;

@@ -25,6 +25,12 @@ enum {
 // does nothing.
 OSStatus SetControlBestRect(ControlRef control, UInt32 flags, long* hOffset, long* vOffset);
 
+// A dialog's OK and Cancel buttons sized to their titles: OK keeps its right
+// edge and grows leftwards, and Cancel, keeping its own right edge, moves
+// left by what OK grew and grows leftwards too (flags 14 with one shared
+// horizontal offset, negated between the two). Either may be NULL.
+void SetOKCancelBestRects(ControlRef okButton, ControlRef cancelButton);
+
 // Moves the subviews of the container id of nibWindow into pane, placed as
 // if the container's top left lay at the pane's top left plus *y; *y grows
 // by the container's height. The error of a missing container (y

@@ -13,12 +13,14 @@
 
 namespace {
 
-// Takes the default button; the texts go to standard error.
+// Takes the default button; the texts go to standard error (a secret
+// message does not).
 CFOptionFlags defaultResponder(const PlatformUserNotification* n, void*) {
   std::string header = n->alertHeader ? cf::stringToUTF8(n->alertHeader) : std::string();
   std::string message = n->alertMessage ? cf::stringToUTF8(n->alertMessage) : std::string();
   if (!header.empty()) std::fprintf(stderr, "%s\n", header.c_str());
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!message.empty() && !(n->flags & kPlatformUserNotificationSecretMessageFlag))
+    std::fprintf(stderr, "%s\n", message.c_str());
   return kCFUserNotificationDefaultResponse;
 }
 

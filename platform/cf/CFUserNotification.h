@@ -3,7 +3,8 @@
 // There is no screen: a notification is answered by a responder, which the
 // headless toolkit's robot replaces to play the user. The default responder
 // takes the default button and writes the header and the message to
-// standard error, one line each (a line only for a text that is there).
+// standard error, one line each (a line only for a text that is there; the
+// message not when it is marked secret, see below).
 #pragma once
 
 #include "platform/cf/CFBase.h"
@@ -46,6 +47,12 @@ SInt32 CFUserNotificationDisplayAlert(CFTimeInterval timeout, CFOptionFlags flag
                                       CFOptionFlags* responseFlags);
 
 // ---- This platform's own extension: the responder that answers ----
+
+// A flag of this platform's own: the message holds a secret meant for the
+// person only (a passcode made for them). Whoever answers a notification
+// writes no such message anywhere: the default responder writes the header
+// alone, and the robot names no such message in its failure reports.
+#define kPlatformUserNotificationSecretMessageFlag ((CFOptionFlags)1 << 40)
 
 // What the responder sees; every string is borrowed for the call and may be
 // NULL.

@@ -37,6 +37,12 @@ typedef const unsigned char* ConstStr255Param;
 typedef char* Ptr;
 typedef Ptr* Handle;
 typedef long Size;
+typedef unsigned long ItemCount;
+typedef unsigned long ByteCount;
+typedef UInt32 OptionBits;
+// Fixed-point numbers: 16.16 (Fixed) and 2.30 (Fract, 0x40000000 is 1).
+typedef SInt32 Fixed;
+typedef SInt32 Fract;
 typedef void* LogicalAddress;
 typedef SInt16 ResID;
 typedef double Duration;  /* not the original's millisecond integer; see cf/CFRunLoop.h */

@@ -1,68 +1,73 @@
-// Drawing contexts over cairo.
+// Drawing contexts over cairo: state, paths, rectangles, clipping, images,
+// transparency layers and bitmap contexts (the object is described in
+// ContextImpl.h).
 //
-// The cairo matrix of a context is the CTM followed by the flip from the
-// context's y-up device space to cairo's y-down pixels (kept in `base`), so
-// paths and images land where the CG coordinates say. cairo's own state
-// stack carries the CTM, clip, line width, cap, join and antialiasing; the
-// colours and alpha, which cairo keeps as a single source, live in our own
-// stack beside it.
+// Process-wide state: gLiveContexts, the contexts alive now.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
-#include "platform/graphics/GraphicsImpl.h"
+#include "platform/graphics/CGPDFContext.h"
+#include "platform/graphics/ContextImpl.h"
 
 namespace {
-
-CFTypeID contextTypeID() {
-  static CFTypeID id = cf::registerType("CGContext");
-  return id;
-}
-
-struct DrawState {
-  double fill[4] = {0, 0, 0, 1};
-  double stroke[4] = {0, 0, 0, 1};
-  double alpha = 1;
-  CGInterpolationQuality interpolation = kCGInterpolationDefault;
-};
 
 double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 
 }  // namespace
 
-struct CGContext final : cf::Object {
-  explicit CGContext(cairo_surface_t* s)
-      : cf::Object(contextTypeID()), surface(cairo_surface_reference(s)), cr(cairo_create(s)) {
-    height = cairo_image_surface_get_height(s);
-    cairo_matrix_init(&base, 1, 0, 0, -1, 0, height);
-    cairo_set_matrix(cr.get(), &base);
-    cairo_set_line_width(cr.get(), 1.0);
-    cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_MITER);
-  }
-  std::string describe() const override { return "<CGContext>"; }
+namespace graphics {
+namespace {
+// Every context alive now (main thread only, like all drawing).
+std::set<const void*> gLiveContexts;
+}  // namespace
 
-  DrawState& state() { return states.back(); }
-  void fillSource() {
-    const DrawState& s = state();
-    cairo_set_source_rgba(cr.get(), s.fill[0], s.fill[1], s.fill[2], s.fill[3] * s.alpha);
-  }
-  void strokeSource() {
-    const DrawState& s = state();
-    cairo_set_source_rgba(cr.get(), s.stroke[0], s.stroke[1], s.stroke[2], s.stroke[3] * s.alpha);
-  }
+CFTypeID contextTypeID() {
+  static CFTypeID id = cf::registerType("CGContext");
+  return id;
+}
+bool isLiveContext(const void* c) { return c && gLiveContexts.count(c) != 0; }
+}  // namespace graphics
 
-  graphics::SurfacePtr surface;
-  graphics::CairoPtr cr;
-  double height = 0;
-  cairo_matrix_t base;
-  std::vector<DrawState> states{DrawState{}};
-  // Bitmap contexts: the pixels the caller sees.
-  bool bitmap = false;
-};
+CGContext::CGContext(cairo_surface_t* s, double deviceHeight)
+    : cf::Object(graphics::contextTypeID()), surface(cairo_surface_reference(s)), cr(cairo_create(s)) {
+  graphics::gLiveContexts.insert(this);
+  setBase(deviceHeight, 0, 0);
+  cairo_set_line_width(cr.get(), 1.0);
+  cairo_set_line_cap(cr.get(), CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr.get(), CAIRO_LINE_JOIN_MITER);
+}
+
+CGContext::~CGContext() {
+  // cairo writes the rest of a PDF document when its surface is finished,
+  // through the consumer, which is still alive here.
+  // Image surfaces may be shared (a port's); they are only let go.
+  if (pdf && !closed) CGPDFContextClose(this);
+  graphics::gLiveContexts.erase(this);
+  cr.reset();
+  surface.reset();
+}
+
+std::string CGContext::describe() const { return pdf ? "<CGContext PDF>" : "<CGContext>"; }
+
+void CGContext::fillSource() {
+  const graphics::DrawState& s = state();
+  cairo_set_source_rgba(cr.get(), s.fill[0], s.fill[1], s.fill[2], s.fill[3] * s.alpha);
+}
+void CGContext::strokeSource() {
+  const graphics::DrawState& s = state();
+  cairo_set_source_rgba(cr.get(), s.stroke[0], s.stroke[1], s.stroke[2], s.stroke[3] * s.alpha);
+}
+
+void CGContext::setBase(double deviceHeight, double originX, double originY) {
+  height = deviceHeight;
+  cairo_matrix_init(&base, 1, 0, 0, -1, -originX, deviceHeight + originY);
+  cairo_set_matrix(cr.get(), &base);
+}
 
 namespace {
 
-CGContext* ctx(CGContextRef c) { return cf::isType(c, contextTypeID()) ? c : nullptr; }
+CGContext* ctx(CGContextRef c) { return graphics::asContext(c); }
 
 void setColor(double* dst, CGFloat r, CGFloat g, CGFloat b, CGFloat a) {
   dst[0] = clamp01(r);
@@ -120,7 +125,7 @@ CGContextRef createContextForSurface(cairo_surface_t* surface) {
   if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
       cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
     return nullptr;
-  auto c = std::make_unique<CGContext>(surface);
+  auto c = std::make_unique<CGContext>(surface, cairo_image_surface_get_height(surface));
   if (cairo_status(c->cr.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   return c.release();
 }
@@ -144,7 +149,7 @@ uint32_t contextPixel(CGContextRef c, int x, int y) { return pixelAt(contextSurf
 
 extern "C" {
 
-CFTypeID CGContextGetTypeID(void) { return contextTypeID(); }
+CFTypeID CGContextGetTypeID(void) { return graphics::contextTypeID(); }
 CGContextRef CGContextRetain(CGContextRef c) {
   if (c) CFRetain(c);
   return c;
@@ -166,7 +171,10 @@ void CGContextSaveGState(CGContextRef c) {
 
 void CGContextRestoreGState(CGContextRef c) {
   CGContext* x = ctx(c);
-  if (!x || x->states.size() < 2) return;  // an unbalanced restore changes nothing
+  // An unbalanced restore changes nothing; neither does one that would
+  // reach below the start of an open transparency layer.
+  const size_t floor = x ? (!x->layers.empty() ? x->layers.back().depth : x->inPage ? 2 : 1) : 0;
+  if (!x || x->states.size() <= floor) return;
   cairo_restore(x->cr.get());
   x->states.pop_back();
 }
@@ -410,6 +418,37 @@ void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image) {
   cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   cairo_paint_with_alpha(cr, x->state().alpha);
   cairo_restore(cr);
+}
+
+void CGContextBeginTransparencyLayer(CGContextRef c, CFDictionaryRef /*auxiliaryInfo*/) {
+  CGContext* x = ctx(c);
+  if (!x) return;
+  // Inside the layer drawing starts opaque; the layer as a whole is
+  // composited with the alpha in force now, within the clip in force now.
+  const double alpha = x->state().alpha;
+  graphics::DrawState inner = x->state();
+  inner.alpha = 1;
+  x->states.push_back(inner);
+  x->layers.push_back(graphics::Layer{alpha, x->states.size()});
+  cairo_push_group(x->cr.get());
+}
+
+void CGContextEndTransparencyLayer(CGContextRef c) {
+  CGContext* x = ctx(c);
+  if (!x || x->layers.empty()) return;
+  const graphics::Layer layer = x->layers.back();
+  cairo_t* cr = x->cr.get();
+  // States saved inside the layer and never restored end with it.
+  while (x->states.size() > layer.depth) {
+    cairo_restore(cr);
+    x->states.pop_back();
+  }
+  cairo_pattern_t* group = cairo_pop_group(cr);
+  x->states.pop_back();
+  x->layers.pop_back();
+  cairo_set_source(cr, group);
+  cairo_paint_with_alpha(cr, layer.alpha);
+  cairo_pattern_destroy(group);
 }
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,

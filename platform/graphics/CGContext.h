@@ -87,6 +87,13 @@ CGRect CGContextGetClipBoundingBox(CGContextRef c);
 // top row lies along the rectangle's maximum y edge.
 void CGContextDrawImage(CGContextRef c, CGRect rect, CGImageRef image);
 
+// Transparency layers: what is drawn between Begin and End is composited
+// as one picture, with the alpha and within the clip in force at Begin;
+// inside the layer the alpha starts at 1. End also restores the graphics
+// state of Begin. auxiliaryInfo is ignored.
+void CGContextBeginTransparencyLayer(CGContextRef c, CFDictionaryRef auxiliaryInfo);
+void CGContextEndTransparencyLayer(CGContextRef c);
+
 // Bitmap contexts. The layouts the drawing engine keeps natively are 8 bits
 // per component, 32 bits per pixel, in the host's 32-bit order:
 //   kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Host

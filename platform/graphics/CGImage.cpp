@@ -1,7 +1,8 @@
-// Images, colour spaces, data providers and image sources.
+// Images, colour spaces and image sources.
 #include <cstring>
 #include <functional>
 
+#include "platform/graphics/DataImpl.h"
 #include "platform/graphics/GraphicsImpl.h"
 
 namespace {
@@ -14,24 +15,13 @@ CFTypeID colorSpaceTypeID() {
   static CFTypeID id = cf::registerType("CGColorSpace");
   return id;
 }
-CFTypeID providerTypeID() {
-  static CFTypeID id = cf::registerType("CGDataProvider");
-  return id;
-}
 CFTypeID sourceTypeID() {
   static CFTypeID id = cf::registerType("CGImageSource");
   return id;
 }
 
-template <typename T>
-T* retainRef(T* ref) {
-  if (ref) CFRetain(ref);
-  return ref;
-}
-template <typename T>
-void releaseRef(T* ref) {
-  if (ref) CFRelease(ref);
-}
+using graphics::releaseRef;
+using graphics::retainRef;
 
 }  // namespace
 
@@ -39,26 +29,6 @@ struct CGColorSpace final : cf::Object {
   explicit CGColorSpace(size_t n) : cf::Object(colorSpaceTypeID()), components(n) {}
   std::string describe() const override { return components == 1 ? "<CGColorSpace DeviceGray>" : "<CGColorSpace DeviceRGB>"; }
   size_t components;
-};
-
-// The bytes of a provider stay where they are for its life: its own copy,
-// a retained CFData, or the caller's memory released through its callback.
-struct CGDataProvider final : cf::Object {
-  CGDataProvider() : cf::Object(providerTypeID()) {}
-  ~CGDataProvider() override {
-    if (releaseData) releaseData(info, external, externalSize);
-  }
-  std::span<const uint8_t> bytes() const {
-    if (data) return {CFDataGetBytePtr(data.get()), size_t(CFDataGetLength(data.get()))};
-    if (external) return {static_cast<const uint8_t*>(external), externalSize};
-    return owned;
-  }
-  std::vector<uint8_t> owned;
-  cf::Ref<const __CFData> data;
-  void* info = nullptr;
-  const void* external = nullptr;
-  size_t externalSize = 0;
-  CGDataProviderReleaseDataCallback releaseData = nullptr;
 };
 
 struct CGImageSource final : cf::Object {
@@ -157,46 +127,15 @@ size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space) {
   return cf::isType(space, colorSpaceTypeID()) ? space->components : 0;
 }
 
-CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url) {
-  auto provider = std::make_unique<CGDataProvider>();
-  if (!graphics::readFile(graphics::pathOfURL(url), provider->owned)) return nullptr;
-  return provider.release();
-}
-
-CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
-                                               CGDataProviderReleaseDataCallback releaseData) {
-  if (!data && size) return nullptr;
-  auto provider = std::make_unique<CGDataProvider>();
-  provider->info = info;
-  provider->external = data;
-  provider->externalSize = size;
-  provider->releaseData = releaseData;
-  return provider.release();
-}
-
-CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data) {
-  if (!data) return nullptr;
-  auto provider = std::make_unique<CGDataProvider>();
-  provider->data = cf::Ref<const __CFData>::retain(data);
-  return provider.release();
-}
-
-CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider) { return retainRef(provider); }
-void CGDataProviderRelease(CGDataProviderRef provider) { releaseRef(provider); }
-
-CFDataRef CGDataProviderCopyData(CGDataProviderRef provider) {
-  if (!cf::isType(provider, providerTypeID())) return nullptr;
-  std::span<const uint8_t> bytes = provider->bytes();
-  return CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
-}
-
 CFTypeID CGImageGetTypeID(void) { return imageTypeID(); }
 
 CGImageRef CGImageCreateWithPNGDataProvider(CGDataProviderRef source, const CGFloat* /*decode*/,
                                             bool shouldInterpolate, CGColorRenderingIntent /*intent*/) {
-  if (!cf::isType(source, providerTypeID())) return nullptr;
+  std::vector<uint8_t> scratch;
+  std::span<const uint8_t> bytes;
+  if (!graphics::providerBytes(source, scratch, bytes)) return nullptr;
   graphics::Pixels pixels;
-  if (graphics::decodePNG(source->bytes(), pixels) != graphics::DecodeStatus::ok) return nullptr;
+  if (graphics::decodePNG(bytes, pixels) != graphics::DecodeStatus::ok) return nullptr;
   CGImageRef image = graphics::createImage(pixels);
   if (image) image->interpolate = shouldInterpolate;
   return image;
@@ -228,8 +167,10 @@ CGImageSourceRef CGImageSourceCreateWithData(CFDataRef data, CFDictionaryRef /*o
 }
 
 CGImageSourceRef CGImageSourceCreateWithDataProvider(CGDataProviderRef provider, CFDictionaryRef /*options*/) {
-  if (!cf::isType(provider, providerTypeID())) return nullptr;
-  return makeSource(provider->bytes());
+  std::vector<uint8_t> scratch;
+  std::span<const uint8_t> bytes;
+  if (!graphics::providerBytes(provider, scratch, bytes)) return nullptr;
+  return makeSource(bytes);
 }
 
 CGImageSourceStatus CGImageSourceGetStatus(CGImageSourceRef source) {

@@ -1,5 +1,6 @@
-// Images of the drawing layer: colour spaces, data providers, images decoded
-// from PNG, GIF and icon-family (.icns) data, and image sources.
+// Images of the drawing layer: colour spaces, images decoded
+// from PNG, GIF, JPEG, TIFF, BMP and icon-family (.icns) data, and image
+// sources.
 //
 // Every reference here is a CF object: CFRetain and CFRelease work on it as
 // well as the type's own Retain and Release calls, which accept NULL.
@@ -11,6 +12,7 @@
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFURL.h"
+#include "platform/graphics/CGDataProvider.h"
 #include "platform/graphics/CGGeometry.h"
 #include "platform/graphics/GraphicsTypes.h"
 
@@ -19,7 +21,6 @@ extern "C" {
 #endif
 
 typedef struct CGColorSpace* CGColorSpaceRef;
-typedef struct CGDataProvider* CGDataProviderRef;
 typedef struct CGImageSource* CGImageSourceRef;
 
 typedef enum {
@@ -37,20 +38,6 @@ CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space);
 void CGColorSpaceRelease(CGColorSpaceRef space);
 size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
 
-// Data providers. CreateWithURL reads the whole file (NULL when it cannot be
-// read); CreateWithData reads the caller's bytes in place and calls
-// releaseData(info, data, size) when the provider goes; CreateWithCFData
-// retains the data.
-typedef void (*CGDataProviderReleaseDataCallback)(void* info, const void* data, size_t size);
-CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
-CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, size_t size,
-                                               CGDataProviderReleaseDataCallback releaseData);
-CGDataProviderRef CGDataProviderCreateWithCFData(CFDataRef data);
-CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
-void CGDataProviderRelease(CGDataProviderRef provider);
-// A copy of the provider's bytes; the caller releases it.
-CFDataRef CGDataProviderCopyData(CGDataProviderRef provider);
-
 // Images. Decoded images are 8-bit RGBA with premultiplied alpha.
 // CGImageCreateWithPNGDataProvider answers NULL for data that is not a
 // complete, valid PNG; decode arrays and rendering intents are ignored.
@@ -66,7 +53,8 @@ size_t CGImageGetBitsPerPixel(CGImageRef image);
 size_t CGImageGetBytesPerRow(CGImageRef image);
 bool CGImageGetShouldInterpolate(CGImageRef image);
 
-// Image sources over a file: PNG, GIF (its first frame) and icon families
+// Image sources over a file: PNG, GIF (its first frame), JPEG, TIFF (its
+// first image), BMP and icon families
 // (the largest member). The status tells why an image is missing.
 typedef enum {
   kCGImageStatusUnexpectedEOF = -5,

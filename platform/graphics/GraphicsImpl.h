@@ -42,7 +42,7 @@ struct Pixels {
 };
 
 enum class DecodeStatus { ok, unknownType, invalidData, truncated };
-enum class ImageKind { unknown, png, gif, icns };
+enum class ImageKind { unknown, png, gif, icns, jpeg, tiff, bmp };
 
 ImageKind sniff(std::span<const uint8_t> bytes);
 // Each reader accepts any bytes: malformed data gives a failure status and
@@ -51,10 +51,20 @@ DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out);
 DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out);
 // The largest member of an icon family that decodes.
 DecodeStatus decodeICNS(std::span<const uint8_t> bytes, Pixels& out);
-// Any of the three, by the data's signature.
+// JPEG (baseline and progressive; grey, RGB or CMYK), TIFF (its first
+// image, any layout libtiff's RGBA reader takes) and BMP (uncompressed, or
+// 16 and 32 bits with channel masks; 1 to 32 bits a pixel).
+DecodeStatus decodeJPEG(std::span<const uint8_t> bytes, Pixels& out);
+DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out);
+DecodeStatus decodeBMP(std::span<const uint8_t> bytes, Pixels& out);
+// Any of them, by the data's signature.
 DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out);
+// Whether a picture of that size may be decoded (within kMaxImageSide and
+// kMaxImagePixels, and not empty).
+bool imageSizeAllowed(uint64_t width, uint64_t height);
 
-// Reads a whole file; false when it cannot be read (or exceeds 256 MB).
+// Reads a whole regular file; false when it cannot be read, is not a
+// regular file (a FIFO, a device, a folder) or exceeds 256 MB.
 bool readFile(const std::string& path, std::vector<uint8_t>& out);
 // The POSIX path of a file URL; empty for anything else.
 std::string pathOfURL(CFURLRef url);
@@ -120,4 +130,17 @@ namespace graphics {
 CGImageRef createImage(const Pixels& pixels);
 // The image's surface, or NULL for NULL or something that is no image.
 cairo_surface_t* imageSurface(CGImageRef image);
+}  // namespace graphics
+
+namespace graphics {
+// The Retain and Release calls of the area's CF types, which accept NULL.
+template <typename T>
+T* retainRef(T* ref) {
+  if (ref) CFRetain(ref);
+  return ref;
+}
+template <typename T>
+void releaseRef(T* ref) {
+  if (ref) CFRelease(ref);
+}
 }  // namespace graphics

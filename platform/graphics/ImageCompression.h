@@ -1,5 +1,6 @@
-// Graphics importers: a decoder opened on an image file (PNG, GIF or icon
-// family), which draws the picture into a port or makes an image of it.
+// Graphics importers: a decoder opened on an image file (PNG, GIF, JPEG,
+// TIFF, BMP or icon family), which draws the picture into a port or makes
+// an image of it.
 #pragma once
 
 #include "platform/graphics/CGImage.h"
@@ -27,7 +28,8 @@ enum {
 };
 
 // Opens an importer for the file; the file is read and decoded now. *gi is
-// NULL on failure: fnfErr when the file cannot be read, cantFindHandler for
+// NULL on failure: fnfErr when the file cannot be read (missing, not a
+// regular file, larger than 256 MB), cantFindHandler for
 // data of no known kind, codecBadDataErr for a recognised but corrupt file.
 // The importer draws into the port that is current when it opens, at its
 // natural bounds, until told otherwise.

@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/graphics/DataImpl.h"
 #include "platform/graphics/GraphicsImpl.h"
 
 namespace graphics {
@@ -17,10 +22,6 @@ namespace {
 
 constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-bool sizeAllowed(uint64_t width, uint64_t height) {
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-         width * height <= kMaxImagePixels;
-}
 
 uint32_t be32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -78,7 +79,7 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
     return error == D_GIF_ERR_READ_FAILED || bytes.size() < 13 ? DecodeStatus::truncated : DecodeStatus::invalidData;
   const uint32_t screenW = uint32_t(std::max(0, int(gif->SWidth)));
   const uint32_t screenH = uint32_t(std::max(0, int(gif->SHeight)));
-  if (!sizeAllowed(screenW, screenH)) return DecodeStatus::invalidData;
+  if (!imageSizeAllowed(screenW, screenH)) return DecodeStatus::invalidData;
 
   int transparent = -1;
   for (;;) {
@@ -99,7 +100,7 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
 
     if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return gifFailure(gif.get());
     const GifImageDesc& desc = gif->Image;
-    if (!sizeAllowed(uint32_t(std::max(0, desc.Width)), uint32_t(std::max(0, desc.Height))) || desc.Left < 0 ||
+    if (!imageSizeAllowed(uint32_t(std::max(0, desc.Width)), uint32_t(std::max(0, desc.Height))) || desc.Left < 0 ||
         desc.Top < 0)
       return DecodeStatus::invalidData;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -164,7 +165,7 @@ DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out) {
     png_image_free(&image);
     return truncated ? DecodeStatus::truncated : DecodeStatus::invalidData;
   }
-  if (!sizeAllowed(image.width, image.height)) {
+  if (!imageSizeAllowed(image.width, image.height)) {
     png_image_free(&image);
     return DecodeStatus::invalidData;
   }
@@ -322,6 +323,10 @@ ImageKind sniff(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0))
     return ImageKind::gif;
   if (bytes.size() >= 8 && be32(bytes.data()) == fourCC("icns")) return ImageKind::icns;
+  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) return ImageKind::jpeg;
+  if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0))
+    return ImageKind::tiff;
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ImageKind::bmp;
   return ImageKind::unknown;
 }
 
@@ -330,6 +335,9 @@ DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out) {
     case ImageKind::png: return decodePNG(bytes, out);
     case ImageKind::gif: return decodeGIF(bytes, out);
     case ImageKind::icns: return decodeICNS(bytes, out);
+    case ImageKind::jpeg: return decodeJPEG(bytes, out);
+    case ImageKind::tiff: return decodeTIFF(bytes, out);
+    case ImageKind::bmp: return decodeBMP(bytes, out);
     case ImageKind::unknown: break;
   }
   out = Pixels{};
@@ -339,17 +347,28 @@ DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out) {
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {
   out.clear();
   if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > 256 * 1024 * 1024) return false;
-  in.seekg(0, std::ios::beg);
-  out.resize(size_t(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-    out.clear();
+  // Opened without blocking, so that a FIFO or a device answers at once
+  // instead of waiting for a writer; only regular files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || uint64_t(st.st_size) > kMaxProvidedBytes)
     return false;
+  out.resize(size_t(st.st_size));
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
   }
+  // A file that shrank while read is taken as far as it went; one that grew
+  // is taken at the size it had.
+  out.resize(done);
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/cf/CFString.h"
 #include "platform/cf/MacTypes.h"
 
+typedef struct OpaquePMPrintSession* PMPrintSession;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -20,6 +22,22 @@ extern "C" {
 // out-pointers are set to NULL.
 OSStatus PlatformCheckPPDFile(const char* path, CFStringRef* manufacturer, CFStringRef* nickName,
                               CFStringRef* errorText);
+
+// Gives the session's page format the paper of one of its printer's PPD
+// page sizes: pageSize is the PPD's PageSize keyword ("A4", "Letter",
+// "12x18"), NULL for the PPD's default. The paper-info ticket's
+// "com.apple.print.PaperInfo.PMPaperName" becomes the printing system's
+// name of the size (the legacy media name such as "iso-a4" or "jis-b4" when
+// libcups knows one, else the PWG self-describing name, else the keyword),
+// and its paper and page rectangles those of the PPD size (points, the
+// imageable area's top left as the origin). kPMKeyNotFound when the
+// printer has no PPD or the PPD no such size (the keyword is compared
+// exactly), kPMReadFailed for a PPD that cannot be read,
+// kPMInvalidPrintSession for a session without a page format; the page
+// format is unchanged on failure. PlatformSessionCreateForPrinter calls it
+// with NULL, so a session starts on the PPD's default paper (US Letter when
+// the PPD names none or cannot be read).
+OSStatus PlatformSessionSetPaper(PMPrintSession printSession, const char* pageSize);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // Print sessions and printers: reference-counted CF objects.
 #include "platform/print.h"
+#include "platform/print/HostSupport.h"
 
 #include "platform/cf.h"
 #include "platform/cf/Object.h"
@@ -167,6 +168,9 @@ OSStatus PlatformSessionCreateForPrinter(CFStringRef printerName, const char* pp
   OSStatus status = PMCreateSession(&session);
   if (status != kPMNoError) return status;
   session->printer = cf::Ref<>::adopt(printer.release());
+  // The PPD's default paper, when it has one that can be read; US Letter
+  // otherwise.
+  if (ppdPath) PlatformSessionSetPaper(session, nullptr);
   *printSession = session;
   return kPMNoError;
 }

@@ -1,13 +1,13 @@
 // The robot in the Font Panel.
 #include "platform/robot.h"
-#include "platform/ui/FontRegistry.h"
+#include "platform/graphics/FontRegistry.h"
 
 namespace robot {
 
 bool fontPanelVisible() { return FPIsFontPanelVisible(); }
 
 ATSUFontID fontNamed(const std::string& name) {
-  namespace fonts = ui::fonts;
+  namespace fonts = graphics::fonts;
   if (const fonts::Font* f = fonts::fontByPostScriptName(name)) return f->id;
   if (const fonts::Font* f = fonts::fontByFullName(name)) return f->id;
   if (const fonts::Family* family = fonts::familyNamed(name)) return family->fonts.empty() ? 0 : family->fonts.front();
@@ -36,7 +36,7 @@ std::optional<FontPanelSelection> fontPanelSelection() {
   Boolean hasColor = false;
   RGBColor color{0, 0, 0};
   if (!PlatformFontPanelGetSelection(&instance, &out.size, &hasColor, &color)) return std::nullopt;
-  if (const ui::fonts::Font* f = ui::fonts::fontInFamily(instance.fontFamily, instance.fontStyle)) out.fullName = f->fullName;
+  if (const graphics::fonts::Font* f = graphics::fonts::fontInFamily(instance.fontFamily, instance.fontStyle)) out.fullName = f->fullName;
   if (hasColor) out.color = color;
   return out;
 }

@@ -623,7 +623,10 @@ struct Robot::Impl final : ui::automation::ModalObserver {
       std::lock_guard<std::mutex> lock(mutex);
       if (!failed) {
         if (answers.empty()) {
-          problem = what + " appeared and nothing answers it (message: " + quoted(seen.message) + ")";
+          problem = what + " appeared and nothing answers it (message: " +
+                    ((n.flags & kPlatformUserNotificationSecretMessageFlag) ? std::string("withheld, it is secret")
+                                                                            : quoted(seen.message)) +
+                    ")";
         } else {
           PendingAnswer a = answers.front();
           answers.pop_front();

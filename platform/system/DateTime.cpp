@@ -1,9 +1,15 @@
 // Date and time utilities over the local wall clock, counted from 1904.
+//
+// Process-wide state: gClock, the installed source of the present moment
+// (NULL: the system's clock).
 #include "platform/system/DateTimeUtils.h"
 
+#include <atomic>
 #include <ctime>
 
 namespace {
+
+std::atomic<PlatformClockProc> gClock{nullptr};
 
 // Seconds from 1904-01-01 to 1970-01-01.
 constexpr SInt64 kSeconds1904To1970 = 2082844800;
@@ -46,7 +52,10 @@ SInt64 localFromUnix(std::time_t t) {
 }
 
 // Local seconds from 1904 at this moment.
-SInt64 nowLocal() { return localFromUnix(std::time(nullptr)); }
+SInt64 nowLocal() {
+  PlatformClockProc clock = gClock.load();
+  return localFromUnix(clock ? static_cast<std::time_t>(clock()) : std::time(nullptr));
+}
 
 void toRecord(SInt64 secs, LongDateRec* out) {
   *out = LongDateRec{};
@@ -82,6 +91,8 @@ SInt64 fromRecord(const LongDateRec* r) {
 extern "C" {
 
 LongDateTime PlatformGetLongDateTime(void) { return nowLocal(); }
+
+void PlatformSetClock(PlatformClockProc clock) { gClock.store(clock); }
 
 LongDateTime PlatformLongDateTimeFromUnixTime(SInt64 unixSeconds) {
   return localFromUnix(static_cast<std::time_t>(unixSeconds));

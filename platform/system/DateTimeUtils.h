@@ -61,6 +61,13 @@ LongDateTime PlatformGetLongDateTime(void);
 // at that moment. Lets callers and tests reason about a chosen moment.
 LongDateTime PlatformLongDateTimeFromUnixTime(SInt64 unixSeconds);
 
+// The stand-in's clock: the source of the present moment, in seconds since
+// 1970-01-01 UTC, behind GetDateTime, GetTime, PlatformGetLongDateTime and
+// the clock controls. A test installs its own to pin the present; NULL puts
+// the system's clock back. Main thread only while a clock is installed.
+typedef SInt64 (*PlatformClockProc)(void);
+void PlatformSetClock(PlatformClockProc clock);
+
 void SecondsToDate(UInt32 secs, DateTimeRec* d);
 void DateToSeconds(const DateTimeRec* d, UInt32* secs);
 // Fields out of their range carry over (month 13 is January of the next

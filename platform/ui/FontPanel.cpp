@@ -15,7 +15,7 @@
 #include "platform/cf/Object.h"
 #include "platform/cf/StringImpl.h"
 #include "platform/ui/EventImpl.h"
-#include "platform/ui/FontRegistry.h"
+#include "platform/graphics/FontRegistry.h"
 
 namespace ui {
 namespace {
@@ -61,16 +61,16 @@ Boolean FPIsFontPanelVisible(void) { return ui::panelState().visible; }
 }  // extern "C"
 
 struct OpaqueATSFontIterator {
-  size_t next = 0;  // index into ui::fonts::fonts()
+  size_t next = 0;  // index into graphics::fonts::fonts()
 };
 
 namespace ui {
 namespace {
 
-OSStatus fontString(ATSFontRef font, CFStringRef* out, std::string fonts::Font::*field) {
+OSStatus fontString(ATSFontRef font, CFStringRef* out, std::string graphics::fonts::Font::*field) {
   if (!out) return paramErr;
   *out = nullptr;
-  const fonts::Font* f = fonts::fontByID(font);
+  const graphics::fonts::Font* f = graphics::fonts::fontByID(font);
   if (!f) return kATSInvalidFontAccess;
   *out = cf::createStringFromUTF8(f->*field);
   return *out ? static_cast<OSStatus>(noErr) : static_cast<OSStatus>(memFullErr);
@@ -92,7 +92,7 @@ OSStatus ATSFontIteratorCreate(ATSFontContext, const ATSFontFilter* iFilter, voi
 
 OSStatus ATSFontIteratorNext(ATSFontIterator iIterator, ATSFontRef* oFont) {
   if (!iIterator || !oFont) return paramErr;
-  const auto& all = ui::fonts::fonts();
+  const auto& all = graphics::fonts::fonts();
   if (iIterator->next >= all.size()) return kATSIterationCompleted;
   *oFont = all[iIterator->next++].id;
   return noErr;
@@ -113,23 +113,23 @@ OSStatus ATSFontIteratorRelease(ATSFontIterator* ioIterator) {
 }
 
 OSStatus ATSFontGetName(ATSFontRef iFont, ATSOptionFlags, CFStringRef* oName) {
-  return ui::fontString(iFont, oName, &ui::fonts::Font::fullName);
+  return ui::fontString(iFont, oName, &graphics::fonts::Font::fullName);
 }
 
 OSStatus ATSFontGetPostScriptName(ATSFontRef iFont, ATSOptionFlags, CFStringRef* oName) {
-  return ui::fontString(iFont, oName, &ui::fonts::Font::postScriptName);
+  return ui::fontString(iFont, oName, &graphics::fonts::Font::postScriptName);
 }
 
 ATSFontRef ATSFontFindFromPostScriptName(CFStringRef iName, ATSOptionFlags) {
   if (!cf::asString(iName)) return kInvalidFont;
-  const ui::fonts::Font* f = ui::fonts::fontByPostScriptName(cf::stringToUTF8(iName));
+  const graphics::fonts::Font* f = graphics::fonts::fontByPostScriptName(cf::stringToUTF8(iName));
   return f ? f->id : static_cast<ATSFontRef>(kInvalidFont);
 }
 
 OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName) {
   if (!oName) return paramErr;
   oName[0] = 0;
-  const ui::fonts::Family* family = ui::fonts::familyByID(iFontFamily);
+  const graphics::fonts::Family* family = graphics::fonts::familyByID(iFontFamily);
   if (!family) return kFMInvalidFontFamilyErr;
   size_t n = std::min<size_t>(family->name.size(), 255);
   // Never end inside a character: back off over continuation bytes.
@@ -169,7 +169,7 @@ OSStatus SetFontInfoForSelection(OSType iStyleType, UInt32 iNumStyles, void* iSt
 OSStatus PlatformFontPanelChoose(ATSUFontID font, double size, const RGBColor* color) {
   ui::PanelState& s = ui::panelState();
   if (!s.visible) return fontPanelShowErr;
-  const ui::fonts::Font* f = ui::fonts::fontByID(font);
+  const graphics::fonts::Font* f = graphics::fonts::fontByID(font);
   if (!f || !std::isfinite(size) || size < 1 || size > 32767) return paramErr;
   if (color) s.color = *color;
   FontSelectionQDStyle chosen{};

@@ -28,6 +28,7 @@
 #pragma GCC system_header
 
 #include "platform/cf/CFBase.h"
+#include "platform/graphics/ATSUnicode.h"
 #include "platform/ui/HIObject.h"
 #include "platform/ui/HIToolboxTypes.h"
 
@@ -35,8 +36,6 @@
 extern "C" {
 #endif
 
-typedef UInt32 ATSUFontID;
-typedef Fixed ATSUTextMeasurement;
 typedef SInt16 FMFontFamily;
 typedef SInt16 FMFontStyle;
 typedef SInt16 FMFontSize;
@@ -107,7 +106,6 @@ OSStatus FMGetFontFamilyName(FMFontFamily iFontFamily, Str255 oName);
 // read once per process, so an iteration never sees the set change
 // (kATSIterationScopeModified is never answered here, though callers may
 // handle it).
-typedef UInt32 ATSFontRef;
 typedef UInt32 ATSFontContext;
 typedef OptionBits ATSOptionFlags;
 typedef struct ATSFontFilter ATSFontFilter;

@@ -14,15 +14,11 @@
 extern "C" {
 #endif
 
-typedef unsigned long ItemCount;
-typedef unsigned long ByteCount;
-typedef UInt32 OptionBits;
 // Reference constants are pointer-sized. A 32-bit signed value stored in one
 // is sign-extended, so (URefCon)(SInt32)0x80000000 compares equal to the
 // long value -2147483648 after the usual conversions.
 typedef unsigned long URefCon;
 typedef long SRefCon;
-typedef SInt32 Fixed;
 typedef UInt8 Style;
 typedef SInt16 CharParameter;
 typedef UInt16 EventModifiers;
@@ -109,6 +105,9 @@ enum {
   errUnknownControl = -30584,
   errCouldntSetFocus = -30585,
   errNoRootControl = -30586,
+  // A view call that needs a compositing window was made in another (the
+  // original's status; HIViewAddSubview here embeds in any window).
+  errNeedsCompositedWindow = -30598,
   errRootAlreadyExists = -30587,
   errInvalidPartCode = -30588,
   errControlsAlreadyExist = -30589,

@@ -202,7 +202,42 @@ enum {
   kWindowModalityAppModal = 2,
   kWindowModalityWindowModal = 3
 };
+// The modality a window was given with SetWindowModality, else app-modal
+// while it is in app-modal state or runs a modal loop, else none.
 OSStatus GetWindowModality(WindowRef inWindow, WindowModality* outModalKind, WindowRef* outUnavailableWindow);
+// Records the window's modality (and, for window-modal, the window it makes
+// unavailable), which GetWindowModality answers from then on. It does not
+// start or end a modal loop: a loop running for the window runs on.
+// paramErr for a kind that is none of the four, or window-modal without a
+// live window to make unavailable.
+OSStatus SetWindowModality(WindowRef inWindow, WindowModality inModalKind, WindowRef inUnavailableWindow);
+
+// Drawing is never buffered in this headless toolkit: flushing a window
+// checks it and does nothing else.
+OSStatus HIWindowFlush(WindowRef inWindow);
+// Attribute bit numbers for HIWindowTestAttribute: bit n is the window
+// attribute 1 << (n - 1).
+enum {
+  kHIWindowBitCloseBox = 1,
+  kHIWindowBitZoomBox = 2,
+  kHIWindowBitCollapseBox = 4,
+  kHIWindowBitResizable = 5,
+  kHIWindowBitSideTitlebar = 6,
+  kHIWindowBitToolbarButton = 7,
+  kHIWindowBitNoUpdates = 17,
+  kHIWindowBitNoActivates = 18,
+  kHIWindowBitOpaqueForEvents = 19,
+  kHIWindowBitCompositing = 20,
+  kHIWindowBitNoShadow = 22,
+  kHIWindowBitAsyncDrag = 24,
+  kHIWindowBitStandardHandler = 26,
+  kHIWindowBitLiveResize = 29,
+  kHIWindowBitIgnoreClicks = 30,
+  kHIWindowBitNoConstrain = 32
+};
+// Whether the window has the attribute; false for a window that is not
+// live or a bit number outside 1..32.
+Boolean HIWindowTestAttribute(WindowRef inWindow, int inAttr);
 
 #ifdef __cplusplus
 }

@@ -57,6 +57,10 @@ struct OpaqueWindowPtr : OpaqueEventTargetRef {
   // quitRequested ends the innermost of them.
   int modalDepth = 0;
   int runningLoops = 0;
+  // SetWindowModality's kind and unavailable window, once it was called.
+  bool modalitySet = false;
+  WindowModality modality = kWindowModalityNone;
+  WindowRef unavailableWindow = nullptr;
   bool quitRequested = false;
   bool disposing = false;
 };

@@ -711,10 +711,36 @@ OSStatus EndAppModalStateForWindow(WindowRef inWindow) {
 OSStatus GetWindowModality(WindowRef inWindow, WindowModality* outModalKind, WindowRef* outUnavailableWindow) {
   OpaqueWindowPtr* w = asWindow(inWindow);
   if (!w) return errInvalidWindowRef;
+  if (w->modalitySet) {
+    if (outModalKind) *outModalKind = w->modality;
+    if (outUnavailableWindow)
+      *outUnavailableWindow = asWindow(w->unavailableWindow) ? w->unavailableWindow : nullptr;
+    return noErr;
+  }
   if (outModalKind)
     *outModalKind = (w->modalDepth > 0 || w->runningLoops > 0) ? kWindowModalityAppModal : kWindowModalityNone;
   if (outUnavailableWindow) *outUnavailableWindow = nullptr;
   return noErr;
+}
+
+OSStatus SetWindowModality(WindowRef inWindow, WindowModality inModalKind, WindowRef inUnavailableWindow) {
+  OpaqueWindowPtr* w = asWindow(inWindow);
+  if (!w) return errInvalidWindowRef;
+  if (inModalKind > kWindowModalityWindowModal) return paramErr;
+  const bool windowModal = inModalKind == kWindowModalityWindowModal;
+  if (windowModal && (!asWindow(inUnavailableWindow) || inUnavailableWindow == inWindow)) return paramErr;
+  w->modalitySet = true;
+  w->modality = inModalKind;
+  w->unavailableWindow = windowModal ? inUnavailableWindow : nullptr;
+  return noErr;
+}
+
+OSStatus HIWindowFlush(WindowRef inWindow) { return asWindow(inWindow) ? OSStatus(noErr) : OSStatus(errInvalidWindowRef); }
+
+Boolean HIWindowTestAttribute(WindowRef inWindow, int inAttr) {
+  OpaqueWindowPtr* w = asWindow(inWindow);
+  if (!w || inAttr < 1 || inAttr > 32) return false;
+  return (w->attributes >> (inAttr - 1)) & 1u;
 }
 
 }  // extern "C"

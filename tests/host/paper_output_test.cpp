@@ -1,8 +1,8 @@
 // The Paper/Output panel end to end: pde-host runs the product on the
 // sample printer, the panel is in the shell's popup, its controls are in
 // the dump, and a person's choices of job type, stock, two-sided printing,
-// colour, destination and finishing reach the ticket as exactly the
-// panel's keys.
+// colour, destination and finishing (and the saved job's dialog) reach the
+// ticket as exactly the panel's keys.
 #include <set>
 #include <string>
 
@@ -84,7 +84,12 @@ TEST_F(PaperOutputEndToEnd, APersonsChoicesReachTheTicketAsThePanelsKeys) {
                       "expect-enabled VPDE:103\n"
                       // Kept beside the test program for review.
                       "snapshot \"" + kPicture + "\"\n"
-                      "click \"Print\"\n");
+                      "click \"Print\"\n"
+                      // Choosing "Saved Job" opens its dialog.
+                      "window \"withFormat\"\n"
+                      "type VPDE:2002 \"Quarterly\"\n"
+                      "click \"Save and Print\"\n"
+                      "click VPDE:1\n");
   Result r = run({"--script", path("user.script"), "--out", path("ticket.plist")});
   ASSERT_EQ(r.status, 0) << r.err;
   CFDictionaryRef ticket = hosttest::parseTicket(hosttest::readFile(path("ticket.plist")));
@@ -130,7 +135,10 @@ TEST_F(PaperOutputEndToEnd, APersonsChoicesReachTheTicketAsThePanelsKeys) {
   auto jobType = static_cast<CFDictionaryRef>(value(ticket, "com.orvel.print.JobType"));
   ASSERT_NE(jobType, nullptr);
   EXPECT_EQ(number(CFDictionaryGetValue(jobType, CFSTR("JobType"))), 3);
-  EXPECT_EQ(number(CFDictionaryGetValue(jobType, CFSTR("SaveDisposition"))), 1);
+  EXPECT_EQ(number(CFDictionaryGetValue(jobType, CFSTR("SaveDisposition"))), 2);
+  EXPECT_EQ(CFDictionaryGetValue(jobType, CFSTR("UseJobName")), kCFBooleanFalse);
+  EXPECT_TRUE(CFEqual(CFDictionaryGetValue(jobType, CFSTR("SavedJobName")), CFSTR("Quarterly")));
+  EXPECT_EQ(CFDictionaryGetValue(jobType, CFSTR("SecurePrintPassword")), nullptr);
   EXPECT_EQ(CFDictionaryGetValue(jobType, CFSTR("PadEnable")), kCFBooleanFalse);
   EXPECT_TRUE(std::filesystem::exists(kPicture));
   CFRelease(ticket);

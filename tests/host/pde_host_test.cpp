@@ -241,6 +241,8 @@ const ExitCase kExitCases[] = {
     {"SnapshotFolderThatIsNotThere", {"--snapshot-dir", "@/no-such-folder", "--out", "@/out.plist"}, 1,
      "--snapshot-dir " /* the folder */, false},
     {"SnapshotOptionWithoutValue", {"--snapshot"}, 1, "--snapshot needs a value", false},
+    {"PaperThePPDDoesNotHave", {"--paper", "Envelope10", "--out", "@/out.plist"}, 1,
+     "--paper Envelope10: the PPD has no such page size", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PdeHostExit, ::testing::ValuesIn(kExitCases),

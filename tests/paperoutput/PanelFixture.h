@@ -44,6 +44,13 @@ inline CFBundleRef productBundle() {
   return bundle;
 }
 
+// A byte copy of the context, to see that nothing changed.
+struct Snapshot {
+  explicit Snapshot(const _PaperOutputContext* c) { std::memcpy(bytes, c, sizeof bytes); }
+  bool same(const _PaperOutputContext* c) const { return std::memcmp(bytes, c, sizeof bytes) == 0; }
+  unsigned char bytes[sizeof(_PaperOutputContext)];
+};
+
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -16,14 +16,8 @@
 namespace {
 
 using potest::PanelTest;
+using potest::Snapshot;
 namespace automation = ui::automation;
-
-// A byte copy of the context, to see that nothing changed.
-struct Snapshot {
-  explicit Snapshot(const _PaperOutputContext* c) { std::memcpy(bytes, c, sizeof bytes); }
-  bool same(const _PaperOutputContext* c) const { return std::memcmp(bytes, c, sizeof bytes) == 0; }
-  unsigned char bytes[sizeof(_PaperOutputContext)];
-};
 
 class Commands : public PanelTest {
  protected:
@@ -136,18 +130,17 @@ TEST_P(UnbuiltDialogs, AnswerNotHandledAndChangeNothing) {
 }
 
 const UnbuiltCase kUnbuilt[] = {
-    {"one_staple", 'Stp1', true},      {"two_staples", 'Stp2', true},  {"bind", 'Bind', true},
-    {"custom", 'Cust', true},          {"offset", 'Ofsb', true},
-    {"center_staple", 'CStp', false},  {"two_holes", 'Hpn2', false},   {"three_holes", 'Hpn3', false},
-    {"four_holes", 'Hpn4', false},     {"z_fold", 'Zfol', false},      {"multiple", 'FMul', false},
-    {"fold", 'Fold', false},           {"coil_punch", 'Coil', false},
+    {"multiple", 'FMul', false},
+    {"fold", 'Fold', false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, UnbuiltDialogs, ::testing::ValuesIn(kUnbuilt),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Commands, JobTypeSetupsThatAreNotBuiltOpenNothing) {
-  for (SInt32 jobType : {3, 9}) {
+  // The saved job's setup is built (saved_job_test.cpp); the background
+  // form's is not yet.
+  for (SInt32 jobType : {9}) {
     ASSERT_EQ(choose(context_->jobTypePopup, jobType), noErr);
     EXPECT_EQ(context_->JobType, jobType);
     EXPECT_TRUE(IsControlEnabled(context_->jobTypeSetupButton));

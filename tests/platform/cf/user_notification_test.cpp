@@ -60,6 +60,23 @@ TEST_F(UserNotification, DefaultResponderTakesTheDefaultButtonAndWritesTheTexts)
   EXPECT_EQ(err, "Invalid Paper Size\n");
 }
 
+TEST_F(UserNotification, TheDefaultResponderWritesNoSecretMessage) {
+  testing::internal::CaptureStderr();
+  CFUserNotificationDisplayNotice(0, kCFUserNotificationCautionAlertLevel | kPlatformUserNotificationSecretMessageFlag,
+                                  nullptr, nullptr, nullptr, CFSTR("Passcode Required"), CFSTR("Your passcode is 4711."),
+                                  nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Passcode Required\n");
+
+  // A responder still sees the message and the flag.
+  Recorder recorder;
+  PlatformSetUserNotificationResponder(Recorder::respond, &recorder);
+  CFUserNotificationDisplayNotice(0, kPlatformUserNotificationSecretMessageFlag, nullptr, nullptr, nullptr,
+                                  CFSTR("Passcode Required"), CFSTR("Your passcode is 4711."), nullptr);
+  ASSERT_EQ(recorder.seen.size(), 1u);
+  EXPECT_EQ(recorder.seen[0].message, "Your passcode is 4711.");
+  EXPECT_TRUE(recorder.seen[0].flags & kPlatformUserNotificationSecretMessageFlag);
+}
+
 class UserNotificationAnswers : public UserNotification, public testing::WithParamInterface<CFOptionFlags> {};
 
 TEST_P(UserNotificationAnswers, CustomResponderAnswersAndSeesTheAlert) {

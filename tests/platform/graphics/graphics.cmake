@@ -10,3 +10,9 @@ foreach(src ${graphics_tests})
     target_link_libraries(graphics_${stem} PRIVATE ${GIF_LIBRARY})
   endif()
 endforeach()
+# The format tests write JPEG fixtures with libjpeg's encoder.
+pkg_check_modules(GRAPHICS_TEST_JPEG REQUIRED IMPORTED_TARGET libjpeg)
+target_link_libraries(graphics_formats PRIVATE PkgConfig::GRAPHICS_TEST_JPEG)
+# The text tests compare layouts with HarfBuzz's own shaping.
+pkg_check_modules(GRAPHICS_TEST_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+target_link_libraries(graphics_text PRIVATE PkgConfig::GRAPHICS_TEST_HARFBUZZ)

@@ -2,6 +2,9 @@
 // holds as 32-bit handles, the current printer with its PPD and device URI.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform/cf.h"
@@ -179,3 +182,102 @@ TEST(PrintSession, ReleasingTheSessionReleasesItsTickets) {
 }
 
 }  // namespace
+
+// ---- The page format from the printer's PPD ----------------------------------------------
+
+// A PPD of ours with A4 as its default and two more sizes, written to a
+// temporary folder.
+class PaperFromPPD : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/page-format-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir = pattern;
+    ppd = dir + "/printer.ppd";
+    FILE* f = std::fopen(ppd.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+               "*LanguageEncoding: ISOLatin1\n*PCFileName: \"T.PPD\"\n*Manufacturer: \"Orvel\"\n"
+               "*Product: \"(T)\"\n*ModelName: \"T\"\n*ShortNickName: \"T\"\n*NickName: \"T\"\n"
+               "*PSVersion: \"(3010.000) 0\"\n"
+               "*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+               "*PageSize A4/A4: \"\"\n*PageSize B4/JIS B4: \"\"\n*PageSize 12x18/12 x 18: \"\"\n"
+               "*CloseUI: *PageSize\n"
+               "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"12 12 583 830\"\n"
+               "*ImageableArea B4/JIS B4: \"12 12 717 1020\"\n*ImageableArea 12x18/12 x 18: \"18 18 846 1278\"\n"
+               "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n"
+               "*PaperDimension B4/JIS B4: \"729 1032\"\n*PaperDimension 12x18/12 x 18: \"864 1296\"\n",
+               f);
+    std::fclose(f);
+    ASSERT_EQ(kPMNoError, PlatformSessionCreateForPrinter(CFSTR("T"), ppd.c_str(), nullptr, &session));
+  }
+  void TearDown() override {
+    if (session) PMRelease(session);
+    std::remove(ppd.c_str());
+    rmdir(dir.c_str());
+  }
+  PMTicketRef paper() {
+    PMTicketRef p = nullptr;
+    EXPECT_EQ(kPMNoError, PMTicketGetTicket(sessionTicket(session, kPDE_PMPageFormatRef), kPMPaperInfoTicket, 0, &p));
+    return p;
+  }
+  std::string name() {
+    CFStringRef n = nullptr;
+    PMTicketGetCFString(paper(), 0, 0, kPMPaperNameKey, &n);
+    return utf8(n);
+  }
+  PMRect rect(CFStringRef key) {
+    PMRect r{};
+    EXPECT_EQ(kPMNoError, PMTicketGetPMRect(paper(), 0, 0, key, &r));
+    return r;
+  }
+  std::string dir, ppd;
+  PMPrintSession session = nullptr;
+};
+
+TEST_F(PaperFromPPD, TheSessionStartsOnThePPDsDefaultPaper) {
+  EXPECT_EQ("iso-a4", name());
+  const PMRect p = rect(kPMUnadjustedPaperRectKey), page = rect(kPMUnadjustedPageRectKey);
+  // The imageable area's top left is the origin: 12 points of margin on the
+  // left and bottom, 842 - 830 at the top, 595 - 583 on the right.
+  EXPECT_DOUBLE_EQ(-12, p.top);
+  EXPECT_DOUBLE_EQ(-12, p.left);
+  EXPECT_DOUBLE_EQ(830, p.bottom);
+  EXPECT_DOUBLE_EQ(583, p.right);
+  EXPECT_DOUBLE_EQ(818, page.bottom - page.top);
+  EXPECT_DOUBLE_EQ(571, page.right - page.left);
+}
+
+TEST_F(PaperFromPPD, APageSizeKeywordChoosesThePaperAndAnUnknownOneChangesNothing) {
+  const struct {
+    const char* keyword;
+    OSStatus status;
+    const char* name;
+    double length;
+  } cases[] = {
+      {"B4", kPMNoError, "jis-b4", 1032},
+      {"12x18", kPMNoError, "oe_12x18in_12x18in", 1296},
+      {"Letter", kPMKeyNotFound, "oe_12x18in_12x18in", 1296},
+      {"b4", kPMKeyNotFound, "oe_12x18in_12x18in", 1296},
+      {"A4", kPMNoError, "iso-a4", 842},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    EXPECT_EQ(c.status, PlatformSessionSetPaper(session, c.keyword));
+    EXPECT_EQ(c.name, name());
+    const PMRect p = rect(kPMUnadjustedPaperRectKey);
+    EXPECT_DOUBLE_EQ(c.length, p.bottom - p.top);
+  }
+}
+
+TEST(PaperWithoutPPD, ASessionWithoutAPPDKeepsLetterAndRefusesAPaper) {
+  PMPrintSession session = nullptr;
+  ASSERT_EQ(kPMNoError, PlatformSessionCreateForPrinter(CFSTR("T"), nullptr, nullptr, &session));
+  EXPECT_EQ(kPMKeyNotFound, PlatformSessionSetPaper(session, "A4"));
+  PMTicketRef p = nullptr;
+  ASSERT_EQ(kPMNoError, PMTicketGetTicket(sessionTicket(session, kPDE_PMPageFormatRef), kPMPaperInfoTicket, 0, &p));
+  CFStringRef n = nullptr;
+  ASSERT_EQ(kPMNoError, PMTicketGetCFString(p, 0, 0, kPMPaperNameKey, &n));
+  EXPECT_EQ("na-letter", utf8(n));
+  PMRelease(session);
+}

@@ -476,6 +476,18 @@ TEST_F(NotificationTest, UnexpectedNotificationOnAWorkerThreadIsReportedOnTheMai
                                           "(message: \"The printer is offline.\")"));
 }
 
+TEST_F(NotificationTest, AnUnansweredSecretNoticeIsReportedWithoutItsMessage) {
+  Robot bot(FailureMode::Record);
+  testing::internal::CaptureStderr();
+  CFUserNotificationDisplayNotice(0, kCFUserNotificationCautionAlertLevel | kPlatformUserNotificationSecretMessageFlag,
+                                  nullptr, nullptr, nullptr, CFSTR("Passcode Required"),
+                                  CFSTR("The passcode is 4711."), nullptr);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(bot.failures(), ElementsAre("notice \"Passcode Required\" appeared and nothing answers it "
+                                          "(message: withheld, it is secret)"));
+  EXPECT_EQ(errors.find("4711"), std::string::npos) << errors;
+}
+
 // ---- Waiting for a worker --------------------------------------------------------
 
 TEST_F(RobotDialogTest, WaitsForAControlAWorkerThreadsMessageEnables) {

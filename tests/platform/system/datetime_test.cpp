@@ -102,4 +102,32 @@ TEST(DateConversion, PresentTimeIsTheLocalWallClock) {
   tzset();
 }
 
+SInt64 pinnedMoment() { return 1711846800; }  // 2024-03-31 01:00:00 UTC
+
+TEST(DateConversion, AnInstalledClockIsThePresent) {
+  const char* old = std::getenv("TZ");
+  std::string saved = old ? old : "";
+  setenv("TZ", "Europe/Berlin", 1);
+  tzset();
+  PlatformSetClock(pinnedMoment);
+  // 03:00 summer time in Berlin: the hour from 02:00 was skipped.
+  LongDateRec r;
+  const LongDateTime now = PlatformGetLongDateTime();
+  LongSecondsToDate(&now, &r);
+  EXPECT_EQ(now, PlatformLongDateTimeFromUnixTime(pinnedMoment()));
+  EXPECT_EQ(r.ld.year, 2024);
+  EXPECT_EQ(r.ld.month, 3);
+  EXPECT_EQ(r.ld.day, 31);
+  EXPECT_EQ(r.ld.hour, 3);
+  DateTimeRec d;
+  GetTime(&d);
+  EXPECT_EQ(d.hour, 3);
+  PlatformSetClock(nullptr);
+  const std::time_t real = std::time(nullptr);
+  EXPECT_NEAR(static_cast<double>(PlatformGetLongDateTime()),
+              static_cast<double>(PlatformLongDateTimeFromUnixTime(real)), 5.0);
+  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+}
+
 }  // namespace

@@ -17,12 +17,12 @@
 
 #include "UiTestSupport.h"
 #include "platform/robot.h"
-#include "platform/ui/FontRegistry.h"
+#include "platform/graphics/FontRegistry.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace fonts = ui::fonts;
+namespace fonts = graphics::fonts;
 
 // Fontconfig reads a configuration naming only a temporary folder with
 // three faces, so the numbers the fonts get repeat on every machine. Set up

@@ -226,3 +226,46 @@ TEST_F(WindowsTest, TheNibNameIsTheWindowsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowsTest, ModalityIsWhatWasSetAndAttributesTestByBitNumber) {
+  WindowRef a = make(), b = make();
+  WindowModality kind = 99;
+  WindowRef unavailable = a;
+  ASSERT_EQ(noErr, GetWindowModality(a, &kind, &unavailable));
+  EXPECT_EQ(kWindowModalityNone, kind);
+  EXPECT_EQ(nullptr, unavailable);
+  ASSERT_EQ(noErr, SetWindowModality(a, kWindowModalityWindowModal, b));
+  ASSERT_EQ(noErr, GetWindowModality(a, &kind, &unavailable));
+  EXPECT_EQ(kWindowModalityWindowModal, kind);
+  EXPECT_EQ(b, unavailable);
+  // In app-modal state, a window set to no modality answers none.
+  ASSERT_EQ(noErr, BeginAppModalStateForWindow(a));
+  ASSERT_EQ(noErr, SetWindowModality(a, kWindowModalityNone, nullptr));
+  ASSERT_EQ(noErr, GetWindowModality(a, &kind, &unavailable));
+  EXPECT_EQ(kWindowModalityNone, kind);
+  EXPECT_EQ(nullptr, unavailable);
+  EXPECT_EQ(noErr, EndAppModalStateForWindow(a));
+  EXPECT_EQ(paramErr, SetWindowModality(a, 4, nullptr));
+  EXPECT_EQ(paramErr, SetWindowModality(a, kWindowModalityWindowModal, nullptr));
+  EXPECT_EQ(paramErr, SetWindowModality(a, kWindowModalityWindowModal, a));
+  EXPECT_EQ(errInvalidWindowRef, SetWindowModality(nullptr, kWindowModalityNone, nullptr));
+
+  WindowRef composited = nullptr;
+  Rect r = rect(0, 0, 50, 50);
+  ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowCloseBoxAttribute, &r,
+                                   &composited));
+  made.push_back(composited);
+  EXPECT_TRUE(HIWindowTestAttribute(composited, kHIWindowBitCompositing));
+  EXPECT_TRUE(HIWindowTestAttribute(composited, kHIWindowBitCloseBox));
+  EXPECT_FALSE(HIWindowTestAttribute(composited, kHIWindowBitResizable));
+  EXPECT_FALSE(HIWindowTestAttribute(a, kHIWindowBitCompositing));
+  EXPECT_FALSE(HIWindowTestAttribute(composited, 0));
+  EXPECT_FALSE(HIWindowTestAttribute(composited, 33));
+  EXPECT_FALSE(HIWindowTestAttribute(nullptr, kHIWindowBitCompositing));
+  EXPECT_EQ(noErr, HIWindowFlush(composited));
+  EXPECT_EQ(errInvalidWindowRef, HIWindowFlush(nullptr));
+}
+
+}  // namespace

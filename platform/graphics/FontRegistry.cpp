@@ -1,8 +1,10 @@
-// The font list, read from fontconfig.
+// The font list, read from fontconfig, and the alias table of the fonts
+// the product names that Linux does not ship.
 //
 // Process-wide state: the registry (fonts and families), read once on first
-// use and kept for the process; main thread only.
-#include "platform/ui/FontRegistry.h"
+// use and kept for the process, and the set of aliases already reported
+// missing; main thread only.
+#include "platform/graphics/FontRegistry.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -10,10 +12,28 @@
 #include <bit>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <tuple>
 
-namespace ui::fonts {
+namespace graphics::fonts {
 namespace {
+
+// PostScript names the product uses (the default watermark font is
+// "ArialMT") that Debian has no font for, each with the metric-compatible
+// face that stands in for it (package fonts-liberation2): texts keep their
+// widths, so layouts and stored text origins stay as they were made.
+struct FontAlias {
+  const char* name;
+  const char* substitute;
+};
+constexpr FontAlias kFontAliases[] = {
+    {"ArialMT", "LiberationSans"},
+    {"Arial-BoldMT", "LiberationSans-Bold"},
+    {"Arial-ItalicMT", "LiberationSans-Italic"},
+    {"Arial-BoldItalicMT", "LiberationSans-BoldItalic"},
+};
+
+std::set<std::string> gReportedAliases;
 
 struct Registry {
   std::vector<Font> fonts;
@@ -45,7 +65,7 @@ Registry read() {
   Registry r;
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) {
-    std::fprintf(stderr, "ui: fontconfig could not be set up; there are no fonts\n");
+    std::fprintf(stderr, "graphics: fontconfig could not be set up; there are no fonts\n");
     return r;
   }
   FcPattern* pattern = FcPatternCreate();
@@ -117,7 +137,23 @@ const Font* fontByID(UInt32 id) {
 }
 
 const Font* fontByPostScriptName(std::string_view name) {
-  return name.empty() ? nullptr : findFont([&](const Font& f) { return f.postScriptName == name; });
+  if (name.empty()) return nullptr;
+  if (const Font* f = findFont([&](const Font& f) { return f.postScriptName == name; })) return f;
+  for (const FontAlias& alias : kFontAliases) {
+    if (name != alias.name) continue;
+    const std::string_view substitute = alias.substitute;
+    if (const Font* f = findFont([&](const Font& f) { return f.postScriptName == substitute; })) return f;
+    if (gReportedAliases.insert(alias.name).second)
+      std::fprintf(stderr, "graphics: the font %s stands for %s, which is not installed\n", alias.name,
+                   alias.substitute);
+    return nullptr;
+  }
+  return nullptr;
+}
+
+const Font* defaultFont() {
+  if (const Font* f = findFont([](const Font& f) { return f.postScriptName == "DejaVuSans"; })) return f;
+  return registry().fonts.empty() ? nullptr : &registry().fonts.front();
 }
 
 const Font* fontByFullName(std::string_view name) {
@@ -139,4 +175,4 @@ const Font* fontInFamily(SInt16 family, SInt16 style) {
   return findFont([&](const Font& f) { return f.family == family && f.style == style; });
 }
 
-}  // namespace ui::fonts
+}  // namespace graphics::fonts

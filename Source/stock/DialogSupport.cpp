@@ -1,0 +1,81 @@
+// Helpers of the special pages' panel and dialogs.
+#include "stock/DialogSupport.h"
+
+#include "platform/graphics.h"
+#include "shell/InputLimits.h"
+#include "stock/SpecialPagesPanel.h"
+
+ControlRef FindControlInView(ControlRef view, SInt32 id) {
+  const HIViewID viewID = {'VPDE', id};
+  HIViewRef found = NULL;
+  if (!view || HIViewFindByID(view, viewID, &found) != noErr) return NULL;
+  return found;
+}
+
+MenuRef PopupMenuOf(ControlRef popup) {
+  MenuRef menu = NULL;
+  if (!popup ||
+      GetControlData(popup, kControlMenuPart, kControlPopupButtonMenuHandleTag, sizeof menu, &menu, NULL) != noErr)
+    return NULL;
+  return menu;
+}
+
+bool CommandOfEvent(EventRef event, HICommandExtended* command) {
+  if (GetEventClass(event) != kEventClassCommand || GetEventKind(event) != kEventCommandProcess) return false;
+  *command = HICommandExtended{};
+  return GetEventParameter(event, kEventParamDirectObject, typeHICommand, NULL, sizeof *command, NULL, command) ==
+         noErr;
+}
+
+ControlRef ControlOfEvent(EventRef event) {
+  ControlRef control = NULL;
+  GetEventParameter(event, kEventParamDirectObject, typeControlRef, NULL, sizeof control, NULL, &control);
+  return control;
+}
+
+void LimitPagesField(ControlRef field) {
+  if (!field) return;
+  CFCharacterSetRef allowed = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, CFSTR("0123456789, -"));
+  LimitInputLengthAndCharacters(field, 1, 0, allowed);
+  if (allowed) CFRelease(allowed);
+}
+
+CFStringRef CopyPagesText(ControlRef field) {
+  CFStringRef text = field ? CopyFieldText(field) : NULL;
+  return text ? text : CFSTR("");
+}
+
+void ReleaseSpecialPages(CFMutableArrayRef pages) {
+  if (!pages) return;
+  for (CFIndex i = 0; i < CFArrayGetCount(pages); ++i)
+    delete static_cast<const SpecialPage*>(CFArrayGetValueAtIndex(pages, i));
+  CFRelease(pages);
+}
+
+void CommitSpecialPages(SpecialPageList* list, SInt16 dialogMode, const SpecialPage* edited,
+                        CFMutableArrayRef newPages) {
+  _SpecialPagesContext* panel = _specialPagesContext;
+  if (panel) SaveUndoState(panel);
+  if (list) {
+    if (dialogMode == 1 && edited)
+      list->update(*edited, newPages);
+    else
+      list->add(newPages);
+  }
+  ReleaseSpecialPages(newPages);
+  if (panel)
+    UpdateSpecialPagesSummary(panel->listView, panel->frontCover, panel->inserts, panel->exceptions,
+                              panel->backCover);
+}
+
+std::vector<DataBrowserItemID> SelectedListItems(ControlRef list) {
+  std::vector<DataBrowserItemID> items;
+  Handle handle = list ? NewHandle(0) : NULL;
+  if (!handle) return items;
+  if (GetDataBrowserItems(list, kDataBrowserNoItem, false, kDataBrowserItemIsSelected, handle) == noErr) {
+    const auto* ids = reinterpret_cast<const DataBrowserItemID*>(*handle);
+    items.assign(ids, ids + size_t(GetHandleSize(handle)) / sizeof(DataBrowserItemID));
+  }
+  DisposeHandle(handle);
+  return items;
+}

@@ -1,0 +1,3 @@
+// libFuzzer target for the JPEG reader: the checks of png_fuzz.cpp.
+#define IMAGE_FUZZ_READER decodeJPEG
+#include "png_fuzz.cpp"

@@ -1,0 +1,25 @@
+// A dictionary of whole numbers, as the product's dictionary forms hold
+// them (CFIndex CFNumbers), for tests that feed those forms.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/cf.h"
+#include "shell/TicketAccess.h"
+
+namespace testsupport {
+
+// A new mutable dictionary (caller releases) of the keys and values.
+inline CFMutableDictionaryRef numberDictionary(std::vector<std::pair<const char*, SInt32>> values) {
+  CFMutableDictionaryRef d =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  for (auto& [key, value] : values) {
+    CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    WriteTicketValue(d, k, value);
+    CFRelease(k);
+  }
+  return d;
+}
+
+}  // namespace testsupport
