@@ -7,9 +7,11 @@
 #include "paperoutput/BookletCreationDialog.h"
 #include "paperoutput/PadPrintDialog.h"
 #include "paperoutput/SavedJobDialog.h"
+#include "paperoutput/finishing/AdvancedFoldDialog.h"
 #include "paperoutput/finishing/CoilPunchDialog.h"
 #include "paperoutput/finishing/CustomFinishingDialog.h"
 #include "paperoutput/finishing/DynamicFinishingDialogs.h"
+#include "paperoutput/finishing/MultipleFinishingDialog.h"
 #include "paperoutput/finishing/OffsetFinishingDialog.h"
 #include "paperoutput/finishing/ZFoldFinishingDialog.h"
 
@@ -23,8 +25,8 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* holePunch */ RunModalHolePunchFinishingDialog,
     /* zFold */ RunModalZFoldFinishingDialog,
     /* custom */ RunModalCustomFinishingDialog,
-    /* multiple */ nullptr,
-    /* advancedFold */ nullptr,
+    /* multiple */ RunModalMultipleFinishingDialog,
+    /* advancedFold */ RunModalAdvancedFoldFinishingDialog,
     /* offset */ RunModalOffsetFinishingDialog,
     /* coilPunch */ RunModalCoilPunchFinishingDialog,
     /* padPrint */ RunModalPadPrintDialog,

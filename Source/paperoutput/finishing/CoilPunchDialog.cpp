@@ -4,6 +4,7 @@
 #include "paperoutput/finishing/CoilPunchDialog.h"
 
 #include "paperoutput/PaperOutputContext.h"
+#include "paperoutput/finishing/FinishingWindow.h"
 #include "paperoutput/finishing/PaperSizeSupport.h"
 #include "shell/ImageImportManager.h"
 #include "shell/LocalizedText.h"
@@ -31,19 +32,8 @@ void updateOK(const _FinishingContext* c) {
 
 // The caution alert of a refused paper; waits for it to be dismissed.
 void refusePaper(CFBundleRef bundle) {
-  CFStringRef message = CopyLocalizedFormattedString(bundle, CFSTR("CoilPunchPaperSizeError"));
-  CFStringRef detail = CopyLocalizedFormattedString(bundle, CFSTR("CoilPunchPaperSizeErrorDetailedError"));
-  CFStringRef explanation =
-      CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR("%@%@"), detail ? detail : CFSTR(""), kCoilPunchSizes);
-  DialogRef alert = nullptr;
-  if (CreateStandardAlert(kAlertCautionAlert, message ? message : kLocalizedStringNotFound, explanation, nullptr,
-                          &alert) == noErr) {
-    DialogItemIndex hit = 0;
-    RunStandardAlert(alert, nullptr, &hit);
-  }
-  if (explanation) CFRelease(explanation);
-  if (detail) CFRelease(detail);
-  if (message) CFRelease(message);
+  ShowFinishingPaperSizeAlert(bundle, CFSTR("CoilPunchPaperSizeError"), CFSTR("CoilPunchPaperSizeErrorDetailedError"),
+                              kCoilPunchSizes);
 }
 
 }  // namespace

@@ -175,10 +175,27 @@ bool anyMatches(const SupportedSize (&sizes)[N], CFStringRef paperName) {
 
 }  // namespace
 
-CFStringRef CopyCurrentPaperName() {
+namespace {
+
+// The paper-info ticket of the current session's page format, or NULL.
+PMTicketRef currentPaperInfo() {
   PMTicketRef format = nullptr, paper = nullptr;
   if (GetTicketFromSession(GetCurrentPrintSession(), kPDE_PMPageFormatRef, &format) != noErr || !format) return nullptr;
   if (PMTicketGetTicket(format, kPMPaperInfoTicket, 0, &paper) != kPMNoError || !paper) return nullptr;
+  return paper;
+}
+
+}  // namespace
+
+Boolean GetCurrentPaperRect(PMRect* rect) {
+  PMTicketRef paper = currentPaperInfo();
+  return rect && paper &&
+         PMTicketGetPMRect(paper, kPMTopLevel, kPMTopLevel, kPMUnadjustedPaperRectKey, rect) == kPMNoError;
+}
+
+CFStringRef CopyCurrentPaperName() {
+  PMTicketRef paper = currentPaperInfo();
+  if (!paper) return nullptr;
   CFStringRef name = nullptr;
   if (PMTicketGetCFString(paper, kPMTopLevel, kPMTopLevel, kPMPaperNameKey, &name) != kPMNoError || !name)
     return nullptr;

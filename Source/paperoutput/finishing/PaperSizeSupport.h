@@ -18,10 +18,15 @@
 #pragma once
 
 #include "platform/cf.h"
+#include "platform/print.h"
 
 // The paper name of the current print session's page format (caller
 // releases), or NULL when it cannot be read.
 CFStringRef CopyCurrentPaperName(void);
+// The paper rectangle ("com.apple.print.PaperInfo.PMUnadjustedPaperRect",
+// points) of the current print session's page format; false when it
+// cannot be read.
+Boolean GetCurrentPaperRect(PMRect* rect);
 
 // Whether the paper name is one the square-fold and trimming unit takes.
 Boolean IsSupportedFinisherPaperName(CFStringRef paperName);
