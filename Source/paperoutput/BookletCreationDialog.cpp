@@ -7,6 +7,8 @@
 
 #include "paperoutput/FinishingMenu.h"
 #include "paperoutput/PaperOutputContext.h"
+#include "paperoutput/finishing/FinishingContext.h"
+#include "paperoutput/finishing/SquareFoldTrimDialogs.h"
 #include "shell/Help.h"
 #include "shell/ImageImportManager.h"
 #include "shell/LocalizedText.h"
@@ -247,9 +249,21 @@ void updateStapleItems(Context* c) {
   for (UInt32 command : kStapleCommands) SetFinishingItemsEnabled(menu, command, noBooklet);
 }
 
-// The square fold and trim dialogs come with the finishing dialogs of the
-// panel; until they are part of the product the two commands open nothing.
-OSStatus runSquareFoldOrTrim(Context*, UInt32) { return eventNotHandledErr; }
+// The square fold or trim dialog on the panel's values, which are copied
+// back whatever the dialog's outcome (its Cancel leaves them as they were).
+OSStatus runSquareFoldOrTrim(Context* c, UInt32 command) {
+  _PaperOutputContext* panel = panelOf(c);
+  if (!panel) return noErr;
+  _FinishingContext finishing{};
+  finishing.bundle = c->params->bundle;
+  CopySquareFoldTrimToFinishingContext(panel, &finishing);
+  if (command == kBookletSquareFoldCommand)
+    RunModalSquareFoldDialog(&finishing);
+  else
+    RunModalTrimOutsideEdgeDialog(&finishing);
+  CopySquareFoldTrimToPanelContext(&finishing, panel);
+  return noErr;
+}
 
 OSStatus controlHit(Context* c, EventRef event) {
   ControlRef hit = nullptr;
@@ -302,7 +316,7 @@ OSStatus command(Context* c, EventRef event) {
       return noErr;
     case kBookletSquareFoldCommand:
     case kBookletTrimCommand:
-      return c->creationMode ? runSquareFoldOrTrim(c, cmd.commandID) : static_cast<OSStatus>(noErr);
+      return runSquareFoldOrTrim(c, cmd.commandID);
     default:
       return eventNotHandledErr;
   }

@@ -328,6 +328,18 @@ TEST_F(BookletDialog, HelpAndTheHiddenFinishers) {
   EXPECT_EQ(RunModalBookletCreationDialog(nullptr, context_), paramErr);
 }
 
+TEST_F(BookletDialog, TheSquareFoldCommandOpensItsDialogOnThePanelsValues) {
+  context_->squareFoldEnabled = false;
+  context_->FinishingSquareFoldValue = kSquareFoldNormal;
+  _BookletCreationParams params = record(53, 1);
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue("BookletCreation", robot::Steps().command(kBookletSquareFoldCommand).click(kOK));
+  bot.queue("SquareFold", robot::Steps().click(robot::Target{'VPDE', 4101}).click(robot::Target{'VPDE', 4104}));
+  EXPECT_EQ(RunModalBookletCreationDialog(&params, context_), noErr);
+  EXPECT_TRUE(context_->squareFoldEnabled);
+  EXPECT_EQ(context_->FinishingSquareFoldValue, kSquareFoldNormal);
+}
+
 // ---- The preview ---------------------------------------------------------------------
 
 struct PreviewCase {
@@ -382,7 +394,8 @@ const _InstalledFeatureMap kNoFeatures[] = {{nullptr, nullptr, nullptr, nullptr,
 TEST_F(BookletOptions, WithABookletFolderOffersTheFoldsWhateverThePanelHolds) {
   open(kBookletFolder);
   // A creation dialog ran on this panel, whose staples now rule out a
-  // booklet there; the options dialog has no panel and is not ruled by it.
+  // booklet there; the options dialog has no panel and is not ruled by it,
+  // nor does it open the panel's square fold dialog.
   _BookletCreationParams params{productBundle(), 1, 2, 1, kUnset, 24, 0};
   {
     robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
@@ -398,6 +411,7 @@ TEST_F(BookletOptions, WithABookletFolderOffersTheFoldsWhateverThePanelHolds) {
                                            .expectEnabled(kFoldStaple)
                                            .expectEnabled(kLayoutOn)
                                            .click(kFoldStaple)
+                                           .command(kBookletSquareFoldCommand)
                                            .snapshot(folder + "/BookletFinishingOptions.png")
                                            .click(kOK));
   EXPECT_EQ(RunModalBookletOptionsDialog(&params), noErr);
