@@ -237,6 +237,17 @@ void Delay(UInt32 numTicks, UInt32* finalTicks);
 Boolean PlatformWaitForTasks(double seconds);
 // Tasks started and not yet ended.
 CFIndex PlatformRunningTaskCount(void);
+// True when the task has ended (or never was) within the given seconds:
+// it has returned from its entry and its run loop is torn down, so nothing
+// of it runs any more.
+Boolean PlatformWaitForTask(MPTaskID task, double seconds);
+// True while the task has not ended.
+Boolean PlatformTaskIsRunning(MPTaskID task);
+// Tasks that are at work: running and not asleep in their run loop waiting
+// for a message (a task waiting for a reply, sleeping in Delay or blocked
+// on the network is at work). App-modal loops do not count themselves idle
+// while a task is at work (ui/Automation.h).
+CFIndex PlatformBusyTaskCount(void);
 
 // ---- Random numbers ----------------------------------------------------------
 //

@@ -20,6 +20,7 @@
 #include "shell/Help.h"
 #include "shell/SystemFacts.h"
 #include "shell/ViewLayout.h"
+#include "stock/PrinterStockBiDi.h"
 #include "platform/system.h"
 #include "platform/ui/AppleHelp.h"
 
@@ -201,6 +202,12 @@ void removeHandler(EventHandlerRef* handler, OSStatus* lastRemoval, bool* remove
   *lastRemoval = RemoveEventHandler(*handler);
   *removed = true;
   *handler = nullptr;
+}
+
+void endPaperListWorker(PDEShellContext* context) {
+  if (!context->paperListWorker) return;
+  MyRemoveThread(context->paperListWorker);
+  context->paperListWorker = nullptr;
 }
 
 // ---- The interface object -------------------------------------------------------
@@ -546,15 +553,18 @@ OSStatus Open(PMPDEContext pdeContext) {
   } else {
     context->opened = true;
 
-    // The printer's paper list is fetched by the worker task, which joins
-    // here; until it does the list stays unavailable and nothing is started.
+    // The printer's paper list is fetched by the worker task, from the host
+    // and port of the printer's device URI.
     PMPrinter printer = nullptr;
     CFURLRef deviceURI = nullptr;
     PaperListFetchTarget target{};
     if (PMSessionGetCurrentPrinter(GetCurrentPrintSession(), &printer) == noErr &&
         PMPrinterGetDeviceURI(printer, &deviceURI) == noErr && deviceURI &&
-        GetPaperListFetchTarget(CFURLGetString(deviceURI), MPIsFullyInitialized(), &target))
+        GetPaperListFetchTarget(CFURLGetString(deviceURI), MPIsFullyInitialized(), &target)) {
+      if (MySpawnThread(context->bundle, target.host, target.port, window) == noErr)
+        context->paperListWorker = PrinterStockWorkerTask();
       CFRelease(target.host);
+    }
 
     FSRef resources;
     if (!context->artworkCache && resourcesFolder(context->bundle, &resources))
@@ -593,7 +603,9 @@ OSStatus Close(PMPDEContext pdeContext) {
   forEachPanel(context, [](PDEPanelRecord& record) {
     if (record.interfaceTable.Close) record.interfaceTable.Close(record.panelContext);
   });
-  // No fetch is started yet (see Open), so there is no worker to stop.
+  // The pane's worker ends here whatever it is doing, also before it has
+  // reported, and Close waits for it: nothing of it runs after the pane.
+  endPaperListWorker(context);
   removeOpenHandler(context);
   return status;
 }
@@ -602,6 +614,8 @@ OSStatus Terminate(PMPDEContext pdeContext, OSStatus status) {
   OSStatus hookStatus = OrvelPDETerminate(pdeContext, status);
   PDEShellContext* context = asShell(pdeContext);
   if (!context) return kShellError;
+  // A pane terminated without a Close still ends its worker.
+  endPaperListWorker(context);
   if (context->title) CFRelease(context->title);
   forEachPanel(context, [&](PDEPanelRecord& record) {
     if (record.interfaceTable.Terminate) record.interfaceTable.Terminate(record.panelContext, status);

@@ -20,6 +20,7 @@
 
 #include "platform/cf.h"
 #include "platform/print.h"
+#include "platform/system.h"
 #include "platform/ui.h"
 
 class ImageImportManager;
@@ -75,6 +76,8 @@ struct PDEShellContext {
   // The pane's lastTabIndex, kept here while another pane of the process
   // runs (see MakePaneRunning).
   SInt32 tabIndexOnScreen;
+  // The printer paper-list worker this pane started (NULL: none running).
+  MPTaskID paperListWorker;
 };
 
 // The shell's fixed identifiers.

@@ -1,8 +1,9 @@
 // Worker tasks (MPCreateTask and friends), delays and ticks.
 //
-// Process-wide state owned here: the task registry (the number of running
-// tasks, under a mutex with a condition for PlatformWaitForTasks), the
-// counter of task IDs and each thread's own ID (thread-local).
+// Process-wide state owned here: the task registry (the running tasks with
+// their run loops, under a mutex with a condition for PlatformWaitForTasks
+// and PlatformWaitForTask), the counter of task IDs and each thread's own ID
+// (thread-local).
 #include "platform/system.h"
 
 #include "platform/cf/CFRunLoop.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <map>
 #include <thread>
 
 namespace {
@@ -23,6 +25,9 @@ struct Registry {
   std::mutex mutex;
   std::condition_variable ended;
   CFIndex running = 0;
+  // Task ID -> the task's run loop (NULL until the task has started, and
+  // again from the moment its run loop is torn down).
+  std::map<uintptr_t, CFRunLoopRef> tasks;
 };
 
 Registry& registry() {
@@ -48,6 +53,13 @@ struct TaskExit {
 void runTask(TaskProc entry, void* parameter, uintptr_t id) {
   theThreadTask.id = id;
   theThreadTask.isTask = true;
+  {
+    // The task's run loop is made now, so that whether the task sleeps in
+    // it can be asked from other threads (PlatformBusyTaskCount).
+    CFRunLoopRef loop = CFRunLoopGetCurrent();
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().tasks[id] = loop;
+  }
   try {
     entry(parameter);
   } catch (const TaskExit&) {
@@ -61,8 +73,13 @@ void runTask(TaskProc entry, void* parameter, uintptr_t id) {
   // What the task's run loop still holds (a message port's source, say) is
   // released here, before the task counts as ended: once PlatformWaitForTasks
   // answers, nothing of the task runs any more.
+  {
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().tasks[id] = nullptr;
+  }
   PlatformEndCurrentThreadRunLoop();
   std::lock_guard<std::mutex> lock(registry().mutex);
+  registry().tasks.erase(id);
   --registry().running;
   registry().ended.notify_all();
 }
@@ -84,12 +101,14 @@ OSStatus MPCreateTask(TaskProc entryPoint, void* parameter, ByteCount, MPQueueID
   {
     std::lock_guard<std::mutex> lock(registry().mutex);
     ++registry().running;
+    registry().tasks[id] = nullptr;
   }
   try {
     std::thread(runTask, entryPoint, parameter, id).detach();
   } catch (const std::system_error& e) {
     std::fprintf(stderr, "MPCreateTask: cannot start a thread: %s\n", e.what());
     std::lock_guard<std::mutex> lock(registry().mutex);
+    registry().tasks.erase(id);
     --registry().running;
     registry().ended.notify_all();
     return kMPInsufficientResourcesErr;
@@ -147,6 +166,28 @@ Boolean PlatformWaitForTasks(double seconds) {
 CFIndex PlatformRunningTaskCount(void) {
   std::lock_guard<std::mutex> lock(registry().mutex);
   return registry().running;
+}
+
+Boolean PlatformWaitForTask(MPTaskID task, double seconds) {
+  const uintptr_t id = reinterpret_cast<uintptr_t>(task);
+  std::unique_lock<std::mutex> lock(registry().mutex);
+  return registry().ended.wait_for(lock, std::chrono::duration<double>(seconds > 0 ? seconds : 0),
+                                   [id] { return registry().tasks.count(id) == 0; });
+}
+
+Boolean PlatformTaskIsRunning(MPTaskID task) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  return registry().tasks.count(reinterpret_cast<uintptr_t>(task)) != 0;
+}
+
+CFIndex PlatformBusyTaskCount(void) {
+  std::lock_guard<std::mutex> lock(registry().mutex);
+  CFIndex busy = 0;
+  // A task's run loop is torn down only after its entry in the registry is
+  // cleared under this lock, so the loops looked at here are alive.
+  for (const auto& [id, loop] : registry().tasks)
+    if (!loop || !CFRunLoopIsWaiting(loop)) ++busy;
+  return busy;
 }
 
 }  // extern "C"

@@ -1,7 +1,7 @@
 // Person-like input and the hooks around modal loops (ui/Automation.h).
 //
 // Process-wide state (main thread): theObserver, theGracePeriod,
-// theFailureHandler and theClipboard.
+// thePendingWorkLimit, theFailureHandler and theClipboard.
 #include "platform/ui/Automation.h"
 
 #include <cstdio>
@@ -20,6 +20,7 @@ namespace {
 
 ModalObserver* theObserver = nullptr;
 double theGracePeriod = 2.0;
+double thePendingWorkLimit = 30.0;
 
 std::function<void(const std::string&)>& theFailureHandler() {
   static std::function<void(const std::string&)> handler;
@@ -96,6 +97,8 @@ ModalObserver* modalObserver() { return theObserver; }
 
 void setIdleGracePeriod(double seconds) { theGracePeriod = seconds >= 0 ? seconds : 0; }
 double idleGracePeriod() { return theGracePeriod; }
+void setPendingWorkLimit(double seconds) { thePendingWorkLimit = seconds >= 0 ? seconds : 0; }
+double pendingWorkLimit() { return thePendingWorkLimit; }
 
 void fail(const std::string& message) {
   if (theFailureHandler()) {

@@ -22,8 +22,11 @@ namespace ui::automation {
 // loop is idle (nothing queued and nothing served during an idle step); it
 // answers false when it has nothing more to do. A loop whose observer
 // answers false (or that has no observer) and that has no timer pending
-// waits a grace period of 2 seconds for a late message (a worker thread's
-// answer, say), then ends through fail().
+// and no worker task at work (PlatformBusyTaskCount) waits a grace period
+// of 2 seconds for a late message (a worker thread's answer, say), then
+// ends through fail(). While a timer is pending or a task is at work the
+// loop keeps waiting, up to the pending-work limit (30 seconds) without
+// anything served, then ends through fail() as well.
 struct ModalObserver {
   virtual void modalLoopStarted(WindowRef window) = 0;
   virtual bool modalLoopIdle(WindowRef window) = 0;
@@ -36,6 +39,10 @@ ModalObserver* modalObserver();
 // The grace period of idle modal loops, in seconds (default 2).
 void setIdleGracePeriod(double seconds);
 double idleGracePeriod();
+// How long a loop waits for pending timers and working tasks, in seconds
+// (default 30).
+void setPendingWorkLimit(double seconds);
+double pendingWorkLimit();
 
 // Reports a failure of the scripted session: calls the failure handler
 // (default: the message on standard error, then std::abort()).

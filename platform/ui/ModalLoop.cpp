@@ -4,9 +4,11 @@
 // end fails instead of hanging (ui/Automation.h).
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "platform/cf/CFRunLoop.h"
+#include "platform/system.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/WindowImpl.h"
 
@@ -22,6 +24,10 @@ bool timerPending() {
   CFAbsoluteTime next = CFRunLoopGetNextTimerFireDate(CFRunLoopGetMain(), kCFRunLoopDefaultMode);
   return next > 0 && std::isfinite(next);
 }
+
+// A worker task at work may yet send the loop a message (its answer to the
+// window, or a request the main thread must reply to).
+bool workPending() { return timerPending() || PlatformBusyTaskCount() > 0; }
 
 }  // namespace
 }  // namespace ui
@@ -44,24 +50,38 @@ OSStatus RunAppModalLoopForWindow(WindowRef inWindow) {
 
   OSStatus result = noErr;
   double idleSince = -1;
+  // Since when the loop has only been waiting for a timer or a task.
+  double waitingSince = -1;
   while (alive() && !w->quitRequested) {
     CFRunLoopRunResult r = CFRunLoopRunInMode(kCFRunLoopDefaultMode, ui::kStep, true);
     if (!alive() || w->quitRequested) break;
     if (r == kCFRunLoopRunFinished) std::this_thread::sleep_for(std::chrono::duration<double>(ui::kStep));
     if (r == kCFRunLoopRunHandledSource || GetNumEventsInQueue(GetMainEventQueue()) > 0) {
-      idleSince = -1;
+      idleSince = waitingSince = -1;
       continue;
     }
     ui::automation::ModalObserver* observer = ui::automation::modalObserver();
     if (observer && observer->modalLoopIdle(w)) {
-      idleSince = -1;
+      idleSince = waitingSince = -1;
       continue;
     }
     if (!alive() || w->quitRequested) break;
-    if (ui::timerPending()) {
+    if (ui::workPending()) {
       idleSince = -1;
+      if (waitingSince < 0) {
+        waitingSince = ui::now();
+      } else if (ui::now() - waitingSince >= ui::automation::pendingWorkLimit()) {
+        std::string name = w->displayName();
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", ui::automation::pendingWorkLimit());
+        ui::automation::fail("window \"" + name + "\" is running modally and nothing answered it in " + limit +
+                             " s while a timer or a worker task kept it waiting");
+        result = eventLoopTimedOutErr;
+        break;
+      }
       continue;
     }
+    waitingSince = -1;
     if (idleSince < 0) {
       idleSince = ui::now();
     } else if (ui::now() - idleSince >= ui::automation::idleGracePeriod()) {

@@ -29,7 +29,7 @@ set_target_properties(shell_recording_panels PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${SHELL_TEST_BUNDLE}/Contents/Linux)
 add_dependencies(shell_recording_panels shell_test_bundle_files)
 
-foreach(test shell_entry shell_panelhost shell_two_panes)
+foreach(test shell_entry shell_panelhost shell_two_panes shell_paperlist_ipp)
   if(TARGET ${test})
     add_dependencies(${test} shell_recording_panels)
     target_compile_definitions(${test} PRIVATE ORVEL_SHELL_TEST_BUNDLE="${SHELL_TEST_BUNDLE}"

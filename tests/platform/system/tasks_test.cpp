@@ -217,3 +217,38 @@ TEST(Beep, CountsSinceTheLastReset) {
 }
 
 }  // namespace
+
+// One task waited for by its ID; while it sleeps outside its run loop it is
+// at work, once it waits in its run loop it is not.
+std::atomic<bool> theSleeperMayGoOn{false};
+OSStatus sleepThenWaitInTheRunLoop(void*) {
+  while (!theSleeperMayGoOn.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // A source keeps the loop from finishing at once.
+  CFRunLoopSourceContext context{};
+  CFRunLoopSourceRef source = CFRunLoopSourceCreate(nullptr, 0, &context);
+  CFRunLoopAddSource(CFRunLoopGetCurrent(), source, kCFRunLoopDefaultMode);
+  CFRelease(source);
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.5, false);
+  return noErr;
+}
+
+TEST(Tasks, OneTaskIsWaitedForAndCountsAsAtWorkOnlyOutsideItsRunLoop) {
+  theSleeperMayGoOn = false;
+  MPTaskID task = nullptr;
+  ASSERT_EQ(noErr, MPCreateTask(sleepThenWaitInTheRunLoop, nullptr, 0, nullptr, nullptr, nullptr, 0, &task));
+  EXPECT_TRUE(PlatformTaskIsRunning(task));
+  EXPECT_EQ(1, PlatformBusyTaskCount());
+  EXPECT_FALSE(PlatformWaitForTask(task, 0.05));
+  theSleeperMayGoOn = true;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (PlatformBusyTaskCount() != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(0, PlatformBusyTaskCount());
+  EXPECT_TRUE(PlatformTaskIsRunning(task));
+  EXPECT_TRUE(PlatformWaitForTask(task, 10));
+  EXPECT_FALSE(PlatformTaskIsRunning(task));
+  EXPECT_EQ(0, PlatformRunningTaskCount());
+  // A task that is gone, or never was, is waited for at once.
+  EXPECT_TRUE(PlatformWaitForTask(task, 0));
+  EXPECT_TRUE(PlatformWaitForTask(MPCurrentTaskID(), 0));
+}

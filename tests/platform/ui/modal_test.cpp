@@ -2,12 +2,14 @@
 // serving posted events and timers, tell the automation observer about
 // themselves, block clicks in other windows and end with a failure naming
 // the window when nothing can answer them.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "UiTestSupport.h"
 #include "platform/cf/CFRunLoop.h"
+#include "platform/system.h"
 
 using namespace uitest;
 
@@ -209,6 +211,52 @@ TEST_F(ModalTest, ALoopNothingAnswersEndsWithAFailureNamingTheWindow) {
   ASSERT_EQ(2u, failures.size());
   EXPECT_NE(std::string::npos, failures[1].find("\"Dialog B\""));
   EXPECT_GT(observer.idles, 0);
+}
+
+// A worker task at work keeps the loop waiting past the grace period, so
+// its late answer still arrives; a task that never answers ends the loop
+// with a failure once the pending-work limit passes.
+std::atomic<bool> theWorkerMayAnswer{false};
+struct Answer {
+  WindowRef window;
+  double after;
+};
+OSStatus answerLater(void* parameter) {
+  auto* answer = static_cast<Answer*>(parameter);
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(answer->after);
+  while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (theWorkerMayAnswer.load()) postTo(answer->window, 'VbdC');
+  return noErr;
+}
+
+TEST_F(ModalTest, AWorkerTaskAtWorkIsNotIdlenessButItsWaitIsBounded) {
+  ui::automation::setIdleGracePeriod(0.1);
+  EventTypeSpec s = spec('VPDE', 'VbdC');
+  InstallWindowEventHandler(a, NewEventHandlerUPP([](EventHandlerCallRef, EventRef, void* w) -> OSStatus {
+                              QuitAppModalLoopForWindow(static_cast<WindowRef>(w));
+                              return noErr;
+                            }),
+                            1, &s, a, nullptr);
+  theWorkerMayAnswer = true;
+  Answer late{a, 0.6};
+  MPTaskID task = nullptr;
+  ASSERT_EQ(noErr, MPCreateTask(answerLater, &late, 0, nullptr, nullptr, nullptr, 0, &task));
+  EXPECT_EQ(noErr, RunAppModalLoopForWindow(a));
+  EXPECT_TRUE(failures.empty());
+  ASSERT_TRUE(PlatformWaitForTask(task, 10));
+
+  ui::automation::setPendingWorkLimit(0.3);
+  theWorkerMayAnswer = false;
+  Answer never{a, 1.5};
+  ASSERT_EQ(noErr, MPCreateTask(answerLater, &never, 0, nullptr, nullptr, nullptr, 0, &task));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(eventLoopTimedOutErr, RunAppModalLoopForWindow(a));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+  ui::automation::setPendingWorkLimit(30);
+  ASSERT_EQ(1u, failures.size());
+  EXPECT_NE(std::string::npos, failures[0].find("\"Dialog A\""));
+  EXPECT_NE(std::string::npos, failures[0].find("worker task"));
+  ASSERT_TRUE(PlatformWaitForTask(task, 10));
 }
 
 TEST_F(ModalTest, ControlsOfBlockedWindowsCannotBeClicked) {
