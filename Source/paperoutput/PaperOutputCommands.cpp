@@ -368,7 +368,9 @@ OSStatus bookletCreation(Context* c, const HICommandExtended&) {
   if (!gPaperOutputDialogs.bookletCreation) return eventNotHandledErr;
   _BookletCreationParams params{c->bundle,      c->FinishingFoldValue, c->BookletLayout, c->BookletDrawOutlines,
                                 c->bookletNewSize, c->Gutter,           c->Creep};
-  gPaperOutputDialogs.bookletCreation(&params, c);
+  // Cancel (or a dialog that could not open) changes nothing, the
+  // two-sided value remembered for the booklet included.
+  if (gPaperOutputDialogs.bookletCreation(&params, c) != noErr) return noErr;
   c->FinishingFoldValue = params.bookletFold;
   c->BookletLayout = params.bookletLayout;
   c->BookletDrawOutlines = params.drawOutlines;
@@ -477,8 +479,7 @@ const CommandRow kCommands[] = {
 
 // Common end of every command.
 void commandDone(Context* c) {
-  c->staplesNotOff = !(c->FinishingStaple1Value == kStapleNone && c->FinishingStaple2Value == kStapleNone &&
-                       c->officeFourStapleValue == kStapleNone);
+  c->staplesNotOff = StaplesChosen(c);
   MarkFinishingMenu(c);
   refreshFinishing(c);
 }

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "paperoutput/BookletCreationDialog.h"
 #include "paperoutput/FinishingMenu.h"
 #include "paperoutput/FinishingSummary.h"
 #include "paperoutput/PaperOutputPanel.h"
@@ -558,6 +559,12 @@ bool IsFinishingValueNone(FinishingNoneKind kind, SInt32 value) {
   return false;
 }
 
+Boolean StaplesChosen(const _PaperOutputContext* context) {
+  return context && (!IsFinishingValueNone(kNoneStaple, context->FinishingStaple1Value) ||
+                     !IsFinishingValueNone(kNoneStaple, context->FinishingStaple2Value) ||
+                     !IsFinishingValueNone(kNoneStaple, context->officeFourStapleValue));
+}
+
 bool IsDuplexTicketValue(SInt32 value) {
   return value == kDuplexSimplex || value == kDuplexLongEdge || value == kDuplexShortEdge;
 }
@@ -742,6 +749,7 @@ OSStatus PaperOutputTerminate(PMPDEContext context, OSStatus) {
   if (po->stockMenuInitialized) FinalizeStockMenuButton(po->stockMenuButton, &po->stockMenuData);
   if (po->eventHandler) RemoveEventHandler(po->eventHandler);
   po->eventHandler = nullptr;
+  ForgetBookletPaperOutputContext(po);
   livePaperOutputContexts.erase(std::remove(livePaperOutputContexts.begin(), livePaperOutputContexts.end(), po),
                                 livePaperOutputContexts.end());
   if (_paperOutputContext == po)

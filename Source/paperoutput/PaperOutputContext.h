@@ -393,6 +393,11 @@ OSStatus PaperOutputTerminate(PMPDEContext context, OSStatus status);
 // context into the ticket and answers the first write that failed.
 OSStatus PaperOutputSyncTicket(_PaperOutputContext* context, PMTicketRef ticket, Boolean direction);
 
+// Whether staples are chosen: one of the two staple fields or the office
+// four-staple value holds a code other than the staples' "none" codes (0
+// or 1). What staplesNotOff is set to after every finishing command.
+Boolean StaplesChosen(const _PaperOutputContext* context);
+
 // Whether the Special Pages panel has configured a cover, an insert or an
 // exception in the ticket.
 Boolean isSpecialPageConfigured(PMTicketRef ticket);

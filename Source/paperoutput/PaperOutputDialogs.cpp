@@ -4,6 +4,8 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "paperoutput/BookletCreationDialog.h"
+#include "paperoutput/PadPrintDialog.h"
 #include "paperoutput/SavedJobDialog.h"
 #include "paperoutput/finishing/AdvancedFoldDialog.h"
 #include "paperoutput/finishing/CoilPunchDialog.h"
@@ -27,6 +29,6 @@ PaperOutputDialogs gPaperOutputDialogs = {
     /* advancedFold */ RunModalAdvancedFoldFinishingDialog,
     /* offset */ RunModalOffsetFinishingDialog,
     /* coilPunch */ RunModalCoilPunchFinishingDialog,
-    /* padPrint */ nullptr,
-    /* bookletCreation */ nullptr,
+    /* padPrint */ RunModalPadPrintDialog,
+    /* bookletCreation */ RunModalBookletCreationDialog,
 };

@@ -78,18 +78,9 @@ OSStatus appendSeparator(MenuRef menu) {
   return AppendMenuItemTextWithCFString(menu, CFSTR("-"), kMenuItemAttrSeparator, 0, nullptr);
 }
 
-// An item with a submenu filled from the map; the item stays when the
-// submenu cannot be made.
 OSStatus appendWithSubmenu(MenuRef menu, CFBundleRef bundle, JobContext context, CFStringRef key, MenuCommand command,
                            const _SettingMap* map, UInt32 submenuCommand) {
-  OSStatus status = appendText(menu, bundle, key, command);
-  if (status != noErr) return status;
-  MenuRef submenu = nullptr;
-  if (CreateNewMenu(0, kMenuAttrExcludesMarkColumn, &submenu) != noErr || !submenu) return status;
-  fillFromMap(submenu, bundle, context, map, submenuCommand);
-  SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), submenu);
-  ReleaseMenu(submenu);
-  return status;
+  return AppendStockSubmenuItem(menu, bundle, context, key, command, map, submenuCommand, nullptr);
 }
 
 void keep(CFMutableArrayRef array, const void* value) {
@@ -101,12 +92,13 @@ OSStatus install(EventTargetRef target, EventHandlerUPP upp, const EventTypeSpec
   return InstallEventHandler(target, upp, count, types, data, nullptr);
 }
 
-// The handlers of both initialisers: the command handler on the button and
-// its submenus, the icon handler on the icon control.
-OSStatus installHandlers(ControlRef button, _StockMenuCommandEventHandlerData* data) {
+}  // namespace
+
+OSStatus InstallStockMenuHandlers(ControlRef button, _StockMenuCommandEventHandlerData* data,
+                                  EventHandlerProcPtr commandHandler) {
   OSStatus status = noErr;
   if (button) {
-    EventHandlerUPP commandUPP = NewEventHandlerUPP(StockMenuCommandEventHandler);
+    EventHandlerUPP commandUPP = NewEventHandlerUPP(commandHandler);
     keep(data->handlerUPPs, reinterpret_cast<const void*>(commandUPP));
     const EventTypeSpec commandEvents[] = {{kEventClassCommand, kEventCommandProcess}};
     status = install(GetControlEventTarget(button), commandUPP, commandEvents, 1, data);
@@ -131,11 +123,27 @@ OSStatus installHandlers(ControlRef button, _StockMenuCommandEventHandlerData* d
   return status;
 }
 
-void makeArrays(_StockMenuCommandEventHandlerData* data) {
+void MakeStockMenuHandlerArray(_StockMenuCommandEventHandlerData* data) {
   data->handlerUPPs = CFArrayCreateMutable(kCFAllocatorDefault, 0, nullptr);
 }
 
-}  // namespace
+OSStatus AppendStockSubmenuItem(MenuRef menu, CFBundleRef bundle, JobContext context, CFStringRef key,
+                                MenuCommand command, const _SettingMap* map, UInt32 submenuCommand,
+                                OSStatus* submenuStatus) {
+  if (submenuStatus) *submenuStatus = noErr;
+  OSStatus status = appendText(menu, bundle, key, command);
+  if (status != noErr) return status;
+  MenuRef submenu = nullptr;
+  const OSStatus made = CreateNewMenu(0, kMenuAttrExcludesMarkColumn, &submenu);
+  if (made != noErr || !submenu) {
+    if (submenuStatus) *submenuStatus = made != noErr ? made : memFullErr;
+    return status;
+  }
+  fillFromMap(submenu, bundle, context, map, submenuCommand);
+  SetMenuItemHierarchicalMenu(menu, CountMenuItems(menu), submenu);
+  ReleaseMenu(submenu);
+  return status;
+}
 
 OSStatus PopulateStockMenu(MenuRef menu, CFBundleRef bundle, JobContext context, _StockMenuCommandEventHandlerData*) {
   if (!menu) return paramErr;
@@ -168,23 +176,28 @@ OSStatus PopulateStockSizeMenu(MenuRef menu, CFBundleRef bundle, JobContext cont
   return noErr;
 }
 
-OSStatus InitializeStockMenuButton(ControlRef bevelButton, _StockMenuCommandEventHandlerData* data) {
+OSStatus InitializeStockMenuButtonWith(ControlRef bevelButton, _StockMenuCommandEventHandlerData* data,
+                                       StockMenuPopulator populate, EventHandlerProcPtr commandHandler) {
   if (!data) return noErr;
-  makeArrays(data);
+  MakeStockMenuHandlerArray(data);
   if (bevelButton) {
     MenuRef menu = nullptr;
     OSStatus status = GetBevelButtonMenuHandle(bevelButton, &menu);
     if (status != noErr) return status;
     data->menu = menu;
-    status = PopulateStockMenu(menu, data->bundle, data->jobContext, data);
+    status = populate(menu, data->bundle, data->jobContext, data);
     if (status != noErr) return status;
   }
-  return installHandlers(bevelButton, data);
+  return InstallStockMenuHandlers(bevelButton, data, commandHandler);
+}
+
+OSStatus InitializeStockMenuButton(ControlRef bevelButton, _StockMenuCommandEventHandlerData* data) {
+  return InitializeStockMenuButtonWith(bevelButton, data, PopulateStockMenu, StockMenuCommandEventHandler);
 }
 
 OSStatus InitializeStockSizeMenuButton(ControlRef popupButton, _StockMenuCommandEventHandlerData* data) {
   if (!data) return noErr;
-  makeArrays(data);
+  MakeStockMenuHandlerArray(data);
   if (popupButton) {
     MenuRef menu = nullptr;
     OSStatus status = GetControlData(popupButton, 0, kControlPopupButtonMenuHandleTag, sizeof menu, &menu, nullptr);
@@ -192,7 +205,7 @@ OSStatus InitializeStockSizeMenuButton(ControlRef popupButton, _StockMenuCommand
     data->menu = menu;
     PopulatePopupButtonFromMap(data->bundle, popupButton, StockSizeMap, data->jobContext, kStockSizeCommand);
   }
-  return installHandlers(popupButton, data);
+  return InstallStockMenuHandlers(popupButton, data, StockMenuCommandEventHandler);
 }
 
 OSStatus FinalizeStockMenuButton(ControlRef, _StockMenuCommandEventHandlerData* data) {

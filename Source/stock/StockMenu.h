@@ -95,6 +95,29 @@ OSStatus InitializeStockMenuButton(ControlRef bevelButton, _StockMenuCommandEven
 // is emptied and filled from StockSizeMap with command 'Ssiz'.
 OSStatus InitializeStockSizeMenuButton(ControlRef popupButton, _StockMenuCommandEventHandlerData* data);
 
+// What both initialisers share, for owners of menus of their own: makes
+// handlerUPPs; installs commandHandler on the button (command-process) and
+// on every submenu of data->menu (menu-enable-items; before 10.4 also
+// command-process), and StockIconEventHandler on the icon control
+// (control-draw), keeping each UPP in handlerUPPs. Answers the first
+// failing status, else that of the last installation.
+void MakeStockMenuHandlerArray(_StockMenuCommandEventHandlerData* data);
+OSStatus InstallStockMenuHandlers(ControlRef button, _StockMenuCommandEventHandlerData* data,
+                                  EventHandlerProcPtr commandHandler);
+// InitializeStockMenuButton with another menu and handler: the button's
+// menu is filled by populate and commandHandler takes its commands.
+typedef OSStatus (*StockMenuPopulator)(MenuRef menu, CFBundleRef bundle, JobContext context,
+                                       _StockMenuCommandEventHandlerData* data);
+OSStatus InitializeStockMenuButtonWith(ControlRef bevelButton, _StockMenuCommandEventHandlerData* data,
+                                       StockMenuPopulator populate, EventHandlerProcPtr commandHandler);
+// Appends an item with the key's text and command, and a submenu filled
+// from the map with submenuCommand; the item stays when the submenu cannot
+// be made, and *submenuStatus (may be NULL) then says why (else noErr).
+// Answers the status of appending the item.
+OSStatus AppendStockSubmenuItem(MenuRef menu, CFBundleRef bundle, JobContext context, CFStringRef key,
+                                MenuCommand command, const _SettingMap* map, UInt32 submenuCommand,
+                                OSStatus* submenuStatus);
+
 // Disposes of every UPP in handlerUPPs and releases the array (nothing
 // when it is NULL); serves stock and size buttons. The handlers stay on the
 // button, its submenus and the icon until they go with them. Answers 0.

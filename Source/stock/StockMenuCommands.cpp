@@ -66,8 +66,13 @@ Outcome runAttributeDialog(StockAttributeDialogProc dialog, const char* name,
 
 // The dialog a type needs before it is set, or NULL for a type that needs
 // none (*needsDialog false).
-StockAttributeDialogProc dialogForType(SInt32 type, bool* needsDialog, const char** name) {
+StockAttributeDialogProc dialogForType(SInt32 type, StockTypeDialogCodes codes, bool* needsDialog,
+                                       const char** name) {
   *needsDialog = true;
+  if (codes == kStockTypeDialogsForBaseCodes && (type == 52 || type == 54)) {
+    *needsDialog = false;
+    return nullptr;
+  }
   switch (type) {
     case 4:
     case 52:
@@ -132,10 +137,10 @@ Outcome chooseColor(const _StockMenuCommandEventHandlerData* data, SInt32 value)
   return Outcome::changed;
 }
 
-Outcome chooseType(const _StockMenuCommandEventHandlerData* data, SInt32 value) {
+Outcome chooseType(const _StockMenuCommandEventHandlerData* data, SInt32 value, StockTypeDialogCodes codes) {
   bool needsDialog = false;
   const char* name = nullptr;
-  StockAttributeDialogProc dialog = dialogForType(value, &needsDialog, &name);
+  StockAttributeDialogProc dialog = dialogForType(value, codes, &needsDialog, &name);
   if (needsDialog) {
     const Outcome outcome = runAttributeDialog(dialog, name, data);
     if (outcome != Outcome::changed) return outcome;
@@ -184,9 +189,11 @@ Outcome chooseDescription(const _StockMenuCommandEventHandlerData* data, MenuIte
   return Outcome::changed;
 }
 
-// Carries out the command on the record's stock; answers the handler's
-// status.
-OSStatus perform(const _StockMenuCommandEventHandlerData* data, const HICommand& command, SInt32 value) {
+}  // namespace
+
+OSStatus PerformStockMenuCommand(const _StockMenuCommandEventHandlerData* data, const HICommand& command,
+                                 SInt32 value, StockTypeDialogCodes typeDialogs) {
+  if (!data || !data->stock) return eventNotHandledErr;
   Stock* stock = data->stock;
   Outcome outcome = Outcome::changed;
   // Whether a cancelled dialog of the command answers noErr.
@@ -203,7 +210,7 @@ OSStatus perform(const _StockMenuCommandEventHandlerData* data, const HICommand&
       outcome = chooseColor(data, value);
       break;
     case kStockTypeCommand:
-      outcome = chooseType(data, value);
+      outcome = chooseType(data, value, typeDialogs);
       break;
     case kStockWeightCommand:
       outcome = chooseWeight(data, value);
@@ -247,7 +254,18 @@ OSStatus perform(const _StockMenuCommandEventHandlerData* data, const HICommand&
   return (outcome == Outcome::cancelled && cancelHandled) ? static_cast<OSStatus>(noErr) : eventNotHandledErr;
 }
 
-}  // namespace
+OSStatus ReadStockMenuCommand(EventRef event, HICommand* command, SInt32* value) {
+  *command = HICommand{};
+  *value = 0;
+  OSStatus status =
+      GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof *command, nullptr, command);
+  if (status != noErr) return status;
+  URefCon refCon = 0;
+  if ((command->attributes & kHICommandFromMenu) && command->menu.menuRef)
+    GetMenuItemRefCon(command->menu.menuRef, command->menu.menuItemIndex, &refCon);
+  *value = static_cast<SInt32>(refCon);
+  return noErr;
+}
 
 OSStatus StockMenuCommandEventHandler(EventHandlerCallRef, EventRef event, void* userData) {
   if (GetEventClass(event) == kEventClassMenu && GetEventKind(event) == kEventMenuEnableItems) return noErr;
@@ -256,15 +274,11 @@ OSStatus StockMenuCommandEventHandler(EventHandlerCallRef, EventRef event, void*
   auto* data = static_cast<_StockMenuCommandEventHandlerData*>(userData);
   if (!data) return eventNotHandledErr;
   HICommand command{};
-  OSStatus status =
-      GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
+  SInt32 value = 0;
+  OSStatus status = ReadStockMenuCommand(event, &command, &value);
   if (status != noErr) return status;
-  URefCon refCon = 0;
-  if ((command.attributes & kHICommandFromMenu) && command.menu.menuRef)
-    GetMenuItemRefCon(command.menu.menuRef, command.menu.menuItemIndex, &refCon);
-  const auto value = static_cast<SInt32>(refCon);
 
-  status = data->stock ? perform(data, command, value) : eventNotHandledErr;
+  status = PerformStockMenuCommand(data, command, value, kStockTypeDialogsForEveryCode);
 
   ShowStockSummary(data->bundle, data->summaryView, data->stock, data->jobContext);
   if (data->iconControl) Draw1Control(data->iconControl);

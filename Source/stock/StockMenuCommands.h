@@ -77,6 +77,21 @@ struct StockMenuDialogs {
 // exists. Tests replace entries with their own and put them back.
 extern StockMenuDialogs gStockMenuDialogs;
 
+// Which type codes open their dialog before the type is set: every code
+// above (4, 52, 6, 54, 7), or only the base codes 4, 6 and 7.
+enum StockTypeDialogCodes { kStockTypeDialogsForEveryCode, kStockTypeDialogsForBaseCodes };
+
+// The HICommand of a command-process event and the reference constant of
+// the menu item it came from (0 when none); the status of reading it.
+OSStatus ReadStockMenuCommand(EventRef event, HICommand* command, SInt32* value);
+
+// Carries out one command on the record's stock as the handler does (value
+// is the chosen item's reference constant), without the summary and icon;
+// answers what the handler answers. eventNotHandledErr for a NULL record or
+// stock.
+OSStatus PerformStockMenuCommand(const _StockMenuCommandEventHandlerData* data, const HICommand& command,
+                                 SInt32 value, StockTypeDialogCodes typeDialogs);
+
 // Carbon handler of the stock button, its submenus and the advanced
 // selection's window; data is the _StockMenuCommandEventHandlerData.
 // Menu-enable-items events answer noErr, leaving the items as they are;

@@ -123,10 +123,16 @@ CFStringRef copyWeightLine(CFBundleRef bundle, SInt32 weight) {
 
 bool isEmpty(CFStringRef text) { return !text || CFStringGetLength(text) == 0; }
 
-void addAttributeLines(CFBundleRef bundle, JobContext context, const Stock& stock, Lines& lines) {
+bool showsSizeLine(const Stock& stock, JobContext context, StockSummarySizeLine rule) {
+  if (rule == kStockSizeLineWhenSetOrJob) return stock.size() != kUnset || context == 0;
+  return stock.size() != kUnset && context != 0;
+}
+
+void addAttributeLines(CFBundleRef bundle, JobContext context, const Stock& stock, StockSummarySizeLine rule,
+                       Lines& lines) {
   if (!isEmpty(stock.customName())) lines.add(copyLine(bundle, CFSTR("StockName"), stock.customName()));
   if (stock.customNameOnly()) return;
-  if (stock.size() != kUnset && context != 0) {
+  if (showsSizeLine(stock, context, rule)) {
     const _PaperSizeSettingMap* row = StockSizeRowForCode(stock.size());
     lines.add(copyLineOfKey(bundle, CFSTR("StockSize"), row ? row->key : nullptr));
   }
@@ -154,6 +160,11 @@ CFStringRef CopyPostPrintInserterLabel(CFBundleRef bundle) {
 }
 
 CFStringRef GenerateStockSummary(CFBundleRef bundle, JobContext context, Stock* stock, CFStringRef separator) {
+  return GenerateStockSummaryWithSizeLine(bundle, context, stock, separator, kStockSizeLineUnlessJob);
+}
+
+CFStringRef GenerateStockSummaryWithSizeLine(CFBundleRef bundle, JobContext context, Stock* stock,
+                                             CFStringRef separator, StockSummarySizeLine rule) {
   if (!bundle || !stock) return nullptr;
   Lines lines;
   if (stock->source() != kUnset) {
@@ -163,19 +174,24 @@ CFStringRef GenerateStockSummary(CFBundleRef bundle, JobContext context, Stock* 
       CFRelease(label);
     }
   } else {
-    addAttributeLines(bundle, context, *stock, lines);
+    addAttributeLines(bundle, context, *stock, rule, lines);
   }
   return lines.copyJoined(separator);
 }
 
 OSStatus ShowStockSummary(CFBundleRef bundle, ControlRef textView, Stock* stock, JobContext context) {
+  return ShowStockSummaryWithSizeLine(bundle, textView, stock, context, kStockSizeLineUnlessJob);
+}
+
+OSStatus ShowStockSummaryWithSizeLine(CFBundleRef bundle, ControlRef textView, Stock* stock, JobContext context,
+                                      StockSummarySizeLine rule) {
   if (!bundle || !textView) return paramErr;
   CFStringRef text = nullptr;
   if (!stock) {
     text = CFSTR("");
     CFRetain(text);
   } else {
-    text = GenerateStockSummary(bundle, context, stock, CFSTR("\n"));
+    text = GenerateStockSummaryWithSizeLine(bundle, context, stock, CFSTR("\n"), rule);
     if (text && CFStringGetLength(text) == 0) {
       CFRelease(text);
       text = CopySettingMapText(bundle, context != 0 ? CFSTR("UseJobSetting") : CFSTR("PrinterDefault"));

@@ -34,6 +34,15 @@ CFStringRef GenerateStockSummary(CFBundleRef bundle, JobContext context, Stock* 
 // for a NULL bundle or view, else noErr.
 OSStatus ShowStockSummary(CFBundleRef bundle, ControlRef textView, Stock* stock, JobContext context);
 
+// When the size line is shown: set and not the job's stock (the stock
+// menus), or set or the job's stock (the pads' back cover).
+enum StockSummarySizeLine { kStockSizeLineUnlessJob, kStockSizeLineWhenSetOrJob };
+// GenerateStockSummary and ShowStockSummary with the size line's rule.
+CFStringRef GenerateStockSummaryWithSizeLine(CFBundleRef bundle, JobContext context, Stock* stock,
+                                             CFStringRef separator, StockSummarySizeLine rule);
+OSStatus ShowStockSummaryWithSizeLine(CFBundleRef bundle, ControlRef textView, Stock* stock, JobContext context,
+                                      StockSummarySizeLine rule);
+
 // The label of the post-print inserter (caller releases): the installed
 // feature's label, else the localized "PostPrintInserterKey". Never NULL.
 CFStringRef CopyPostPrintInserterLabel(CFBundleRef bundle);

@@ -115,6 +115,13 @@ class PanelTest : public ::testing::Test {
 
   OSStatus open() { return PaperOutputOpen(reinterpret_cast<PMPDEContext>(context_)); }
 
+  // Registers the bundle's help book, for dialogs that open its pages.
+  static void registerHelpBook() {
+    FSRef bundleRef{};
+    std::strncpy(bundleRef.path, ORVEL_BUNDLE_DIR, sizeof bundleRef.path - 1);
+    AHRegisterHelpBook(&bundleRef);
+  }
+
   // The whole set-up on a printer: session, window, context, Open.
   void openPanel(const std::string& ppd = ORVEL_SAMPLE_PPD) {
     usePrinter(ppd);

@@ -73,9 +73,10 @@ TEST_F(Commands, PrinterDefaultAndNoneClearEveryFinishingValueAndSquareFoldAndTr
       EXPECT_EQ(value, 0) << fourCC(command);
     EXPECT_FALSE(context_->squareFoldEnabled);
     EXPECT_FALSE(context_->trimEnabled);
-    // The common end: marks, summary and the derived staple state.
+    // The common end: marks, summary and the derived staple state (0 is
+    // one of the staples' "none" codes).
     EXPECT_EQ(checkedCommands(), std::vector<std::string>{fourCC(command)});
-    EXPECT_TRUE(context_->staplesNotOff);
+    EXPECT_FALSE(context_->staplesNotOff);
   }
   EXPECT_EQ(viewText(context_->finishingSummaryView).rfind("None\n", 0), 0u) << viewText(context_->finishingSummaryView);
 }
@@ -104,7 +105,9 @@ TEST_F(Commands, SlipSheetsToggleAndTurnPadsOff) {
   EXPECT_EQ(context_->FinishingSlipSheet, 0);
 }
 
-// ---- Commands whose dialogs are not built ------------------------------------------
+// ---- Commands whose dialogs are not there -----------------------------------------
+// Every dialog slot is emptied (the fixture puts the table back): a command
+// whose dialog is missing answers eventNotHandledErr and changes nothing.
 
 struct UnbuiltCase {
   const char* name;
@@ -115,6 +118,7 @@ struct UnbuiltCase {
 class UnbuiltDialogs : public Commands, public ::testing::WithParamInterface<UnbuiltCase> {};
 
 TEST_P(UnbuiltDialogs, AnswerNotHandledAndChangeNothing) {
+  gPaperOutputDialogs = PaperOutputDialogs{};
   context_->FinishingOptions = 9;
   context_->FinishingStaple2Value = 11;
   context_->FinishingCoilPunchValue = 255;
@@ -129,8 +133,8 @@ TEST_P(UnbuiltDialogs, AnswerNotHandledAndChangeNothing) {
 }
 
 const UnbuiltCase kUnbuilt[] = {
-    {"pads", 'PADS', true},
-    {"booklet_creation", 'Bkcr', false},
+    {"one_staple", 'Stp1', true}, {"pads", 'PADS', true},           {"multiple", 'FMul', false},
+    {"fold", 'Fold', false},      {"booklet_creation", 'Bkcr', false}, {"coil_punch", 'Coil', false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, UnbuiltDialogs, ::testing::ValuesIn(kUnbuilt),
