@@ -7,7 +7,7 @@
 #include "shell/LocalizedText.h"
 #include "shell/SpinControl.h"
 #include "shell/ViewLayout.h"
-#include "stock/SpecialPageMaps.h"
+#include "stock/JobPageMaps.h"
 
 namespace {
 

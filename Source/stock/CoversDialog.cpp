@@ -8,8 +8,8 @@
 #include "shell/TicketAccess.h"
 #include "shell/ViewLayout.h"
 #include "stock/DialogSupport.h"
-#include "stock/SpecialPageMaps.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPageMaps.h"
+#include "stock/JobPagesPanel.h"
 
 namespace {
 

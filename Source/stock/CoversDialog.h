@@ -8,8 +8,8 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "stock/SpecialPageStockMenu.h"
-#include "stock/SpecialPages.h"
+#include "stock/JobPageStockMenu.h"
+#include "stock/JobPages.h"
 
 #define kCoversNib CFSTR("SpecialPages")
 #define kCoversWindow CFSTR("Covers")

@@ -3,7 +3,7 @@
 
 #include "platform/graphics.h"
 #include "shell/InputLimits.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPagesPanel.h"
 
 void SetPagesText(ControlRef field, CFStringRef text) {
   if (!field) return;

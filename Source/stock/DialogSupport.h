@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "stock/SpecialPageStockMenu.h"
+#include "stock/JobPageStockMenu.h"
 #include "stock/StockDialogSupport.h"
 
 class SpecialPage;

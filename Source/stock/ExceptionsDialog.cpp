@@ -9,7 +9,7 @@
 #include "shell/ViewLayout.h"
 #include "stock/DialogSupport.h"
 #include "stock/PageRanges.h"
-#include "stock/SpecialPageMaps.h"
+#include "stock/JobPageMaps.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "stock/SpecialPageStockMenu.h"
-#include "stock/SpecialPages.h"
+#include "stock/JobPageStockMenu.h"
+#include "stock/JobPages.h"
 
 #define kExceptionsNib CFSTR("SpecialPages")
 #define kExceptionsWindow CFSTR("Production Exceptions")

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "stock/SpecialPageStockMenu.h"
-#include "stock/SpecialPages.h"
+#include "stock/JobPageStockMenu.h"
+#include "stock/JobPages.h"
 
 #define kInsertsNib CFSTR("SpecialPages")
 #define kInsertsWindow CFSTR("Inserts")

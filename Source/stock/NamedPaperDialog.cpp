@@ -16,8 +16,8 @@
 #include "stock/NamedPaperDialogCommands.h"
 #include "stock/NamedPaperDialogList.h"
 #include "stock/PrinterStockBiDi.h"
-#include "stock/SpecialPages.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPages.h"
+#include "stock/JobPagesPanel.h"
 #include "stock/StockDialogSupport.h"
 
 _StockLibraryEventHandlerData* _stockLibraryContext = nullptr;

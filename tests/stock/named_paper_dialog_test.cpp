@@ -12,8 +12,8 @@
 #include "stock/NamedPaperCustomNameDialog.h"
 #include "stock/NamedPaperDialogCommands.h"
 #include "stock/NamedPaperFixtures.h"
-#include "stock/SpecialPages.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPages.h"
+#include "stock/JobPagesPanel.h"
 #include "stock/StockLibraryPreferencesDialog.h"
 #include "stock/StockMenuCommands.h"
 

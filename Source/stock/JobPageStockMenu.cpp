@@ -1,5 +1,5 @@
 // The special pages' side of the stock menus.
-#include "stock/SpecialPageStockMenu.h"
+#include "stock/JobPageStockMenu.h"
 
 #include "shell/ViewLayout.h"
 #include "stock/StockSummary.h"

@@ -1,5 +1,5 @@
 // The special pages, their dictionary forms and the owning lists.
-#include "stock/SpecialPages.h"
+#include "stock/JobPages.h"
 
 #include "shell/TicketAccess.h"
 

@@ -7,9 +7,9 @@
 #include "shell/LocalizedText.h"
 #include "shell/PPDAccess.h"
 #include "stock/DialogSupport.h"
-#include "stock/SpecialPageMaps.h"
-#include "stock/SpecialPageStockMenu.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPageMaps.h"
+#include "stock/JobPageStockMenu.h"
+#include "stock/JobPagesPanel.h"
 #include "stock/StockMaps.h"
 #include "stock/StockSummary.h"
 

@@ -2,7 +2,7 @@
 // set-up.
 //
 // Process-wide state (owned here): _specialPagesContext.
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPagesPanel.h"
 
 #include <cstdio>
 #include <cstdlib>

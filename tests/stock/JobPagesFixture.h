@@ -12,7 +12,7 @@
 #include "platform/robot.h"
 #include "shell/TicketAccess.h"
 #include "support/NumberDictionary.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPagesPanel.h"
 #include "support/ProductFixture.h"
 
 namespace sptest {

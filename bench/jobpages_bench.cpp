@@ -14,7 +14,7 @@
 #include "platform/print.h"
 #include "platform/robot.h"
 #include "platform/ui.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPagesPanel.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ BENCHMARK(BM_AddExceptionRangesInRandomOrder)->Arg(1000)->Unit(benchmark::kMilli
 // exception pages.
 struct Panel {
   Panel() {
-    static char home[] = "/tmp/specialpages-bench-XXXXXX";
+    static char home[] = "/tmp/jobpages-bench-XXXXXX";
     if (mkdtemp(home))
       for (const char* name : {"HOME", "XDG_CONFIG_HOME", "PLATFORM_LOCAL_ROOT"}) setenv(name, home, 1);
     Rect content{60, 60, 560, 600};

@@ -11,7 +11,7 @@
 #include "shell/TempFolders.h"
 #include "shell/TicketAccess.h"
 #include "support/NumberDictionary.h"
-#include "stock/SpecialPages.h"
+#include "stock/JobPages.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "stock/DialogSupport.h"
 #include "stock/ExceptionsDialog.h"
 #include "stock/InsertsDialog.h"
-#include "stock/SpecialPagesPanel.h"
+#include "stock/JobPagesPanel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Special Pages panel: its ticket synchronisation, the order and texts
 // of its rows, deletion with its confirmation, undo, insert moves and the
 // add buttons under N-up and booklet layouts; a picture of the panel.
-#include "stock/SpecialPagesFixture.h"
+#include "stock/JobPagesFixture.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ SInt32 number(CFDictionaryRef dict, CFStringRef key) {
 TEST_F(SpecialPagesHost, TheSampleScriptStoresTheFourSpecialPagesKeys) {
   std::filesystem::create_directories(path("pictures"));
   hosttest::Result r = hosttest::runHost(PDE_HOST_BINARY, dir_,
-                                         {"--script", ORVEL_SPECIAL_PAGES_SCRIPT, "--out", path("ticket.plist"),
+                                         {"--script", ORVEL_JOB_PAGES_SCRIPT, "--out", path("ticket.plist"),
                                           "--snapshot-dir", path("pictures")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out;

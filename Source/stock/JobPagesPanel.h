@@ -4,10 +4,10 @@
 // and their ticket keys.
 //
 // Files: this one (context, entry points, ticket synchronisation, set-up),
-// SpecialPagesList.cpp (the list view's rows and texts),
-// SpecialPagesCommands.cpp (commands, undo, deletion, button states).
+// JobPagesList.cpp (the list view's rows and texts),
+// JobPagesCommands.cpp (commands, undo, deletion, button states).
 //
-// Process-wide state (SpecialPagesPanel.cpp): _specialPagesContext, the
+// Process-wide state (JobPagesPanel.cpp): _specialPagesContext, the
 // panel's one context (Prologue .. Terminate), through which the dialogs
 // reach the panel.
 //
@@ -18,7 +18,7 @@
 #include "platform/print.h"
 #include "platform/ui.h"
 #include "shell/PDEShell.h"
-#include "stock/SpecialPages.h"
+#include "stock/JobPages.h"
 
 #define kSpecialPagesNibName CFSTR("SpecialPages")
 #define kSpecialPagesWindowName CFSTR("SpecialPages")

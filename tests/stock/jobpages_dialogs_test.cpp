@@ -5,8 +5,8 @@
 #include "stock/CoversDialog.h"
 #include "stock/ExceptionsDialog.h"
 #include "stock/InsertsDialog.h"
-#include "stock/SpecialPageMaps.h"
-#include "stock/SpecialPagesFixture.h"
+#include "stock/JobPageMaps.h"
+#include "stock/JobPagesFixture.h"
 
 namespace {
 

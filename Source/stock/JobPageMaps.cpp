@@ -1,5 +1,5 @@
 // The special pages' setting maps, row by row.
-#include "stock/SpecialPageMaps.h"
+#include "stock/JobPageMaps.h"
 
 // Rows: key, value, command, installed feature, required state.
 const _SettingMap PlexMap[] = {
