@@ -86,11 +86,7 @@ OSStatus RunModalCoilPunchFinishingDialog(_PaperOutputContext* p) {
 
   _FinishingContext c{};
   c.bundle = p->bundle;
-  IBNibRef nib = nullptr;
-  OSStatus status = CreateNibReferenceWithCFBundle(c.bundle, kFinishingNib, &nib);
-  if (status != noErr) return status;
-  status = CreateWindowFromNib(nib, kCoilPunchWindow, &c.window);
-  DisposeNibReference(nib);
+  OSStatus status = CreateFinishingNibWindow(c.bundle, kCoilPunchWindow, &c.window);
   if (status != noErr) return status;
 
   SetLocalizedWindowTitle(c.bundle, CFSTR("CoilPunchWindow"), c.window);

@@ -2,6 +2,7 @@
 //
 // No process-wide state.
 #include "paperoutput/finishing/CustomFinishingDialog.h"
+#include "paperoutput/finishing/FinishingWindow.h"
 
 #include "paperoutput/PaperOutputContext.h"
 #include "shell/ImageImportManager.h"
@@ -60,11 +61,7 @@ OSStatus RunModalCustomFinishingDialog(_PaperOutputContext* p) {
   if (!p) return paramErr;
   _FinishingContext c{};
   c.bundle = p->bundle;
-  IBNibRef nib = nullptr;
-  OSStatus status = CreateNibReferenceWithCFBundle(c.bundle, kFinishingNib, &nib);
-  if (status != noErr) return status;
-  status = CreateWindowFromNib(nib, kCustomWindow, &c.window);
-  DisposeNibReference(nib);
+  OSStatus status = CreateFinishingNibWindow(c.bundle, kCustomWindow, &c.window);
   if (status != noErr) return status;
 
   SetLocalizedWindowTitle(c.bundle, CFSTR("Custom Finishing Title"), c.window);

@@ -5,6 +5,8 @@
 // releases a pane's image name (made on first use, main thread only).
 #include "paperoutput/finishing/FinishingDialog.h"
 
+#include "paperoutput/finishing/FinishingWindow.h"
+
 #include <algorithm>
 
 #include "shell/ImageImportManager.h"
@@ -118,12 +120,8 @@ CFStringRef GetFinishingImageName(ControlRef pane, OSStatus* status) {
 OSStatus CreateFinishingDialog(SInt32 count, CFMutableDictionaryRef description, CFBundleRef bundle, WindowRef parent,
                                WindowRef* outWindow) {
   if (!description || !outWindow) return paramErr;
-  IBNibRef nib = nullptr;
-  OSStatus status = CreateNibReferenceWithCFBundle(bundle, kFinishingNib, &nib);
-  if (status != noErr) return status;
   WindowRef window = nullptr;
-  status = CreateWindowFromNib(nib, kFinishingTemplateWindow, &window);
-  DisposeNibReference(nib);
+  OSStatus status = CreateFinishingNibWindow(bundle, kFinishingTemplateWindow, &window);
   if (status != noErr) return status;
 
   // Controls are the window's, not reference-counted objects: the arrays

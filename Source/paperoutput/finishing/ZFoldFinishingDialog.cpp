@@ -2,6 +2,7 @@
 //
 // No process-wide state.
 #include "paperoutput/finishing/ZFoldFinishingDialog.h"
+#include "paperoutput/finishing/FinishingWindow.h"
 
 #include "paperoutput/PaperOutputContext.h"
 #include "shell/ImageImportManager.h"
@@ -47,11 +48,7 @@ OSStatus RunModalZFoldFinishingDialog(_PaperOutputContext* p) {
   if (!p) return paramErr;
   _FinishingContext c{};
   c.bundle = p->bundle;
-  IBNibRef nib = nullptr;
-  OSStatus status = CreateNibReferenceWithCFBundle(c.bundle, kFinishingNib, &nib);
-  if (status != noErr) return status;
-  status = CreateWindowFromNib(nib, kZFoldWindow, &c.window);
-  DisposeNibReference(nib);
+  OSStatus status = CreateFinishingNibWindow(c.bundle, kZFoldWindow, &c.window);
   if (status != noErr) return status;
 
   SetLocalizedWindowTitle(c.bundle, CFSTR("Z Fold Half Sheet"), c.window);
