@@ -364,6 +364,18 @@ int run(const host::Options& options) {
       return kExitInput;
     }
   }
+  // The document's name goes where a print dialog puts it, the job name
+  // of the print settings (also over a starting ticket's).
+  if (!options.document.empty()) {
+    CFStringRef name = CFStringCreateWithCString(nullptr, options.document.c_str(), kCFStringEncodingUTF8);
+    status = name ? PMTicketSetCFString(session.settings(), kPlatformPrintClient, kPMJobNameKey, name, false)
+                  : kPMInvalidParameter;
+    if (name) CFRelease(name);
+    if (status != kPMNoError) {
+      say("--document " + options.document + ": cannot be the job's name (status " + std::to_string(status) + ")");
+      return kExitUsage;
+    }
+  }
 
   // The extension.
   std::string bundle = defaultBundle(options);

@@ -312,7 +312,9 @@ void addButtonsAndBrand(Builder& b) {
   // Rows without a status keep their icon column empty.
   b.icns("NamedPaper_Blank.icns", of(Kind::blank));
 
-  b.add("Brand_About.png", Format::png, 360, 90, sym(symBrand, 0, "Orvel"));
+  // The About dialog's whole window: the brand band on top, the dark field
+  // below carries the dialog's white texts.
+  b.add("Brand_About.png", Format::png, 400, 300, sym(symBrand, 0, "Orvel"));
   b.add("PadPrint_Logo.png", Format::png, 96, 64, sym(symPadLogo));
   b.gif("Mimic_TQ_Lumora_4255_4280 HC Standard.gif", 160, 96, sym(symDevice));
   b.gif("Mimic_TQ_Lumora_4255_4280_HC Standard+KNQ.gif", 160, 96, sym(symDevice, 0, "KNQ"));
