@@ -244,6 +244,40 @@ TEST_F(JobNotesTest, ReturnInANameStillPressesTheDefaultButton) {
   EXPECT_EQ(text(kJobNotesSenderComboID), "Alice");
 }
 
+// ---- Length limits ------------------------------------------------------------------------
+
+struct LimitCase {
+  const char* name;
+  SInt32 control;
+  size_t limit;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldLimit : public JobNotesTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(FieldLimit, TakesItsLimitAndRefusesOneCharacterMore) {
+  const LimitCase& c = GetParam();
+  start();
+  const robot::Target target{'Vshl', c.control};
+  const std::string full(c.limit, 'n');
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  ASSERT_TRUE(bot.perform(window_, robot::Steps().type(target, full)));
+  EXPECT_EQ(text(c.control), full);
+  const UInt32 beeps = PlatformBeepCount();
+  ASSERT_TRUE(bot.perform(window_, robot::Steps().append(target, "z")));
+  EXPECT_EQ(text(c.control), full);
+  EXPECT_EQ(PlatformBeepCount() - beeps, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, FieldLimit,
+                         ::testing::Values(LimitCase{"Banner", kJobNotesSheetMessageFieldID, 1000},
+                                           LimitCase{"StartMessage", kJobNotesMessageFieldID, 1000},
+                                           LimitCase{"AdditionalInfo", kJobNotesAdditionalInfoFieldID, 255},
+                                           LimitCase{"JobName", kJobNotesJobNameComboID, 255},
+                                           LimitCase{"Sender", kJobNotesSenderComboID, 255},
+                                           LimitCase{"Recipient", kJobNotesRecipientComboID, 255}),
+                         [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
 // ---- The preferences button ---------------------------------------------------------------
 
 TEST_F(JobNotesTest, TypedTextSurvivesThePreferencesDialog) {
