@@ -313,7 +313,9 @@ TEST_F(JobNotesTest, HistoriesAreWrittenAtTerminateOnly) {
     ASSERT_EQ(sync(1), noErr);
   }
   EXPECT_FALSE(fs::exists(history));
-  terminate();
+  // A print dialog that was cancelled still keeps the typed names.
+  ASSERT_EQ(JobNotesTerminate(context_, userCanceledErr), noErr);
+  context_ = nullptr;
   ASSERT_TRUE(fs::exists(history));
   auto entries = [](CFStringRef key) {
     std::vector<std::string> out;
