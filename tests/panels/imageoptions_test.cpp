@@ -218,7 +218,8 @@ TEST_F(ImageOptionsTest, EveryKeyRoundTripsThroughTheOpenPanel) {
                                    "Mapping Algorithm: Color to Highlight\nMapping Color: Custom Color\n"
                                    "Printing Color: Orvel Custom Color")
                        .expectText({'VPDE', kImageShiftSummaryID},
-                                   "Side 1: X: 12.3 mm, Y: -5.0 mm\nSide 2: X: 0.0 mm, Y: 0.0 mm")));
+                                   "Side 1: X: 12.3 mm, Y: -5.0 mm\nSide 2: X: 0.0 mm, Y: 0.0 mm")
+                       .snapshot(producttest::picturePath("ImageOptionsPanelFromTicket.png"))));
   for (CFStringRef key : {kResolutionKey, kHalftoneScreenKey, kInvertImageKey, kHighlightColorJobKey,
                           kImageShiftJobKey})
     PMTicketReleaseItem(ticket_, key);
