@@ -187,6 +187,10 @@ OSStatus buildControls(ImageOptionsContext* c) {
 OSStatus rebuildSummary(ImageOptionsContext* c) {
   WindowRef window = c->pane ? GetControlOwner(c->pane) : NULL;
   if (!window) return noErr;
+  if (c->highlightSummary) {  // an Open without a Close before it
+    RestoreUIValuesFromData(c);
+    return noErr;
+  }
   ControlRef view = NULL;
   OSStatus status = CreateUserPaneControl(window, &c->highlightSummaryBounds, kControlSupportsEmbedding, &view);
   if (status != noErr || !view) return status;

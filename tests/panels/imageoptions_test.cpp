@@ -341,6 +341,9 @@ TEST_F(ImageOptionsTest, CloseThenOpenKeepsTheHighlightSummary) {
   Rect bounds{};
   GetControlBounds(rebuilt, &bounds);
   EXPECT_EQ(std::memcmp(&bounds, &panel()->highlightSummaryBounds, sizeof bounds), 0);
+  // An Open without a Close keeps the view it has.
+  ASSERT_EQ(ImageOptionsOpen(context_), noErr);
+  EXPECT_EQ(panel()->highlightSummary, rebuilt);
 }
 
 TEST_F(ImageOptionsTest, TheSetupButtonRunsTheDialogAndTheSummaryFollows) {
@@ -369,6 +372,19 @@ TEST_F(ImageOptionsTest, TheSetupButtonRunsTheDialogAndTheSummaryFollows) {
   ASSERT_TRUE(bot.perform(window_, robot::Steps().click({'VPDE', kHighlightSetupButtonID})));
   ASSERT_EQ(sync(0), noErr);
   EXPECT_EQ(inDictionary(kHighlightColorJobKey, "HighlightMappingAlgorithm"), 1);
+}
+
+TEST_F(ImageOptionsTest, ChoosingThePrinterDefaultImageShiftRemovesTheEarlierOne) {
+  Owned<CFMutableDictionaryRef> shift(numberDictionary({{"Option", 1}, {"X1", 50}}));
+  setDictionary(kImageShiftJobKey, shift);
+  start();
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue("ImageShift", robot::Steps().choose({'VPDE', 964}, "Printer Default").click({'VPDE', 1}));
+  ASSERT_TRUE(bot.perform(window_, robot::Steps().click({'VPDE', kImageShiftSetupButtonID})));
+  ASSERT_EQ(sync(0), noErr);
+  EXPECT_FALSE(hasKey(kImageShiftJobKey));
+  ASSERT_EQ(sync(1), noErr);  // as a panel switch reads it again
+  EXPECT_EQ(robot::textOf(control(kImageShiftSummaryID)).value_or(""), "Printer Default");
 }
 
 TEST_F(ImageOptionsTest, TheEntryPointsRefuseAMissingContextOrSession) {
