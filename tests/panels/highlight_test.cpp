@@ -31,12 +31,8 @@ HLC_Options defaults() {
   return o;
 }
 
-SInt32 numberAt(CFDictionaryRef dict, const char* key) {
-  Owned<CFStringRef> k(shelltest::str(key));
-  SInt32 v = -12345;
-  EXPECT_TRUE(GetCFIndexFromCFDictionary(dict, k.get(), &v)) << key;
-  return v;
-}
+// The number under key; a missing one reads as -12345, which no case expects.
+SInt32 numberAt(CFDictionaryRef dict, const char* key) { return testsupport::numberIn(dict, key); }
 
 // ---- Dictionary form ---------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include "platform/robot.h"
 #include "shell/TicketAccess.h"
 #include "support/NumberDictionary.h"
-#include "support/ProductFixture.h"
+#include "support/PanelWindow.h"
 
 namespace {
 
@@ -26,31 +26,16 @@ using shelltest::Owned;
 using testsupport::numberDictionary;
 
 constexpr SInt32 kUnset = kSettingMapUnsetValue;
-#define kSamplePPD ORVEL_SHARED_FIXTURES "/../../host/samples/Orvel-Sample.ppd"
 
 const robot::Target kResolution{'VPDE', kResolutionPopupID};
 const robot::Target kHalftone{'VPDE', kHalftonePopupID};
 const robot::Target kMirror{'VPDE', kMirrorCheckboxID};
 
-class ImageOptionsTest : public producttest::ProductTest {
+class ImageOptionsTest : public producttest::PanelWindowTest {
  protected:
-  void SetUp() override {
-    ProductTest::SetUp();
-    ASSERT_EQ(PlatformSessionCreateForPrinter(CFSTR("Sample"), kSamplePPD, "lpd://127.0.0.1/orvel", &session_), noErr);
-    ASSERT_EQ(GetTicketFromSession(session_, kPDE_PMPrintSettingsRef, &ticket_), noErr);
-    ASSERT_NE(ticket_, nullptr);
-    Rect content{60, 60, 60 + 491, 60 + 540};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowStandardHandlerAttribute,
-                              &content, &window_),
-              noErr);
-    Rect paneBounds{48, 14, 479, 526};
-    ASSERT_EQ(CreateUserPaneControl(window_, &paneBounds, kControlSupportsEmbedding, &pane_), noErr);
-  }
   void TearDown() override {
     if (context_) ImageOptionsTerminate(context_, noErr);
-    if (window_) DisposeWindow(window_);
-    if (session_) PMRelease(session_);
-    ProductTest::TearDown();
+    PanelWindowTest::TearDown();
   }
 
   // Prologue and Initialize (which reads the ticket); Open when asked.
@@ -96,10 +81,7 @@ class ImageOptionsTest : public producttest::ProductTest {
     return dict;
   }
   SInt32 inDictionary(CFStringRef key, const char* name) const {
-    Owned<CFStringRef> k(shelltest::str(name));
-    SInt32 value = -12345;
-    EXPECT_TRUE(GetCFIndexFromCFDictionary(dictionary(key), k.get(), &value)) << name;
-    return value;
+    return testsupport::numberIn(dictionary(key), name);
   }
   ControlRef control(SInt32 id, OSType signature = 'VPDE') const {
     const ControlID controlID{signature, id};
@@ -123,10 +105,6 @@ class ImageOptionsTest : public producttest::ProductTest {
     setDictionary(kInvertImageKey, d);
   }
 
-  PMPrintSession session_ = nullptr;
-  PMTicketRef ticket_ = nullptr;
-  WindowRef window_ = nullptr;
-  ControlRef pane_ = nullptr;
   PMPDEContext context_ = nullptr;
 };
 
