@@ -2,7 +2,6 @@
 #include "panels/ImageOptionsPanel.h"
 
 #include <cstdio>
-#include <iterator>
 
 #include "panels/HighlightColorDialog.h"
 #include "panels/ImageOptionsContext.h"
