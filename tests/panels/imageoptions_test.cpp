@@ -244,6 +244,42 @@ TEST_F(ImageOptionsTest, UncheckingTheMirrorWritesItAndKeepsTheNegativeFlag) {
   EXPECT_FALSE(panel()->invertOptions.mirrorImage);
 }
 
+TEST_F(ImageOptionsTest, ANibWithTheFlagControlsShowsAndDecidesBothFlags) {
+  // A nib window carrying 'Vshl' 911 (negative) and 912 (mirror), not 910.
+  WindowRef nibWindow = nullptr;
+  Rect content{100, 100, 200, 300};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute, &content, &nibWindow), noErr);
+  ControlRef boxes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Rect r{SInt16(10 + 30 * i), 10, SInt16(30 + 30 * i), 150};
+    ASSERT_EQ(CreateCheckBoxControl(nibWindow, &r, CFSTR("flag"), 0, true, &boxes[i]), noErr);
+    const ControlID id{kInvertImageSignature, kInvertImageNegativeID + i};
+    SetControlID(boxes[i], &id);
+  }
+  InvertImageContext context{};
+  II_Options options{};
+  InvertImageInitialize(&context, &options);
+  EXPECT_TRUE(options.valid);
+  ASSERT_EQ(InvertImageOpen(bundle_, nibWindow, pane_, &context, &options), noErr);
+  EXPECT_EQ(context.frame, nullptr);
+  EXPECT_EQ(context.negative, boxes[0]);
+  EXPECT_EQ(context.mirror, boxes[1]);
+  EXPECT_EQ(GetControlOwner(boxes[0]), window_);  // embedded in the pane
+
+  setInvert(1, 0);
+  ASSERT_EQ(InvertImageSync(&context, &options, 1, ticket_), noErr);
+  EXPECT_EQ(GetControl32BitValue(boxes[0]), 1);
+  EXPECT_EQ(GetControl32BitValue(boxes[1]), 0);
+  SetControl32BitValue(boxes[0], 0);
+  SetControl32BitValue(boxes[1], 1);
+  ASSERT_EQ(InvertImageSync(&context, &options, 0, ticket_), noErr);
+  EXPECT_EQ(inDictionary(kInvertImageKey, "NegativeImage"), 0);
+  EXPECT_EQ(inDictionary(kInvertImageKey, "MirrorImage"), 1);
+  InvertImageTerminate(&context, &options);
+  EXPECT_EQ(context.negative, nullptr);
+  DisposeWindow(nibWindow);
+}
+
 TEST_F(ImageOptionsTest, AValueNoItemCarriesIsKeptUntilAnotherIsChosen) {
   setNumber(kResolutionKey, 7);       // a resolution this panel does not offer
   setNumber(kHalftoneScreenKey, 40);  // nor this screen
