@@ -765,13 +765,15 @@ void symbol(cairo_t* cr, int w, int h, const Recipe& r) {
       return;
     }
     case symLetter: {
-      docPage(cr, {W * 0.15, H * 0.05, W * 0.7, H * 0.9}, ink::white, false);
+      // count 0 the page, 1 mirrored, 2 negative (light on dark).
+      const bool negative = r.count == 2;
+      docPage(cr, {W * 0.15, H * 0.05, W * 0.7, H * 0.9}, negative ? ink::navy : ink::white, false);
       cairo_save(cr);
       if (r.count == 1) {
         cairo_translate(cr, W, 0);
         cairo_scale(cr, -1, 1);
       }
-      label(cr, "R", W / 2, H * 0.55, H * 0.55, ink::navy);
+      label(cr, "R", W / 2, H * 0.55, H * 0.55, negative ? ink::white : ink::navy);
       cairo_restore(cr);
       return;
     }

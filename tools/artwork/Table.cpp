@@ -252,6 +252,7 @@ void addPanels(Builder& b) {
   b.panel("ImageOptions_Halftone_PrnDef.gif", sym(symPrinterDefault));
   b.panel("ImageOptions_InvertImage_Off.gif", sym(symLetter, 0));
   b.panel("ImageOptions_InvertImage_Mirror.gif", sym(symLetter, 1));
+  b.panel("ImageOptions_InvertImage_On.gif", sym(symLetter, 2));
   b.panel("ImageOptions_ImageShift.gif", sym(symImageShift));
   b.panel("ImageOptions_ImageShift_Value_X.gif", sym(symArrowX));
   b.panel("ImageOptions_ImageShift_Value_Y.gif", sym(symArrowY));
