@@ -1,6 +1,8 @@
 // The JOTIC emitters (see JoticEmit.h).
 #include "jotic/JoticEmit.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
