@@ -286,7 +286,7 @@ void JOTICExportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parms
   NavDisposeReply(&reply);
 }
 
-OSStatus RunModalJOTICExportDialog() {
+extern "C" OSStatus RunModalJOTICExportDialog() {
   NavDialogCreationOptions options;
   OSStatus status = NavGetDefaultDialogCreationOptions(&options);
   if (status != noErr) return status;

@@ -39,8 +39,9 @@ enum { kJoticFileType = 'utf8', kJoticFileCreator = 'VKV ' };
 // Runs the put-file dialog; when the user saves, exports to the chosen
 // folder and name. Answers the dialog's failure status, the export's status
 // after a save (0 when it succeeded), 0 when the user cancels, and memFullErr
-// when the dialog's callback cannot be made.
-OSStatus RunModalJOTICExportDialog();
+// when the dialog's callback cannot be made. Exported by name from the
+// bundle (C linkage), so a host can start it as the Advanced panel does.
+extern "C" OSStatus RunModalJOTICExportDialog();
 // The dialog's event callback; callBackUD is the OSStatus* the export's
 // status goes to.
 void JOTICExportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parms, void* callBackUD);
