@@ -102,9 +102,10 @@ OSStatus fail(OSStatus status) {
   return status;
 }
 
-OSStatus failErrno(const char* what, const std::string& path) {
+// Says why a file call failed; answers ioErr.
+OSStatus reportErrno(const char* what, const std::string& path) {
   std::fprintf(stderr, "JOTICExportToFileAtPath(): %s %s: %s\n", what, path.c_str(), std::strerror(errno));
-  return fail(ioErr);
+  return ioErr;
 }
 
 }  // namespace
@@ -218,36 +219,38 @@ OSStatus JOTICExportToFileAtPath(const char* path) {
     return fail(kJoticNothingToExportErr);
   }
 
+  status = JoticExportSettingsToFile(settings, path);
+  CFRelease(settings);
+  return status == noErr ? noErr : fail(status);
+}
+
+OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path) {
+  if (!settings || !path || !*path) return paramErr;
   // A new file beside the target, renamed over it once complete.
   std::string target(path);
   std::string::size_type slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
   std::string temp = folder + "/.jotic-export-XXXXXX";
   int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    CFRelease(settings);
-    return failErrno("cannot make a file in", folder);
-  }
+  if (fd < 0) return reportErrno("cannot make a file in", folder);
   FILE* file = fdopen(fd, "w");
   if (!file) {
     close(fd);
     unlink(temp.c_str());
-    CFRelease(settings);
-    return failErrno("cannot write", temp);
+    return reportErrno("cannot write", temp);
   }
   fchmod(fd, newFileMode());
-  status = WriteJOTIC(file, settings, 0, NULL);
-  CFRelease(settings);
-  bool flushed = std::fflush(file) == 0 && fsync(fd) == 0;
+  OSStatus status = WriteJOTIC(file, settings, 0, NULL);
   bool closed = std::fclose(file) == 0;
-  if (status == noErr && (!flushed || !closed)) status = ioErr;
-  if (status == noErr && rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return failErrno("cannot put the file in place at", target);
-  }
+  if (status == noErr && !closed) status = ioErr;
   if (status != noErr) {
     unlink(temp.c_str());
-    return fail(status);
+    return status;
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    OSStatus renamed = reportErrno("cannot put the file in place at", target);
+    unlink(temp.c_str());
+    return renamed;
   }
   return noErr;
 }

@@ -49,6 +49,12 @@ void JOTICExportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parms
 // Exports to the file's POSIX path (UTF-8). See the statuses above.
 OSStatus JOTICExportToFileAtPath(const char* path);
 
+// The file part of the export: WriteJOTIC into a new temporary file in the
+// path's folder, renamed over the path only when everything was written
+// (flushed and closed); on failure the temporary file is removed and the
+// path left as it was. Statuses as above.
+OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path);
+
 // A new dictionary (the caller releases it) of every top-level item of the
 // ticket whose key begins with "com.orvel", the passcode left out; NULL when
 // the ticket cannot be read.
