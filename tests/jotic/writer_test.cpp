@@ -117,6 +117,20 @@ TEST(WriteJOTIC, EveryFeatureInOrder) {
                    "job-accounting-user-id", "job-account-id", "page-ranges"}));
 }
 
+// The paper the job prints on is the job stock's; the job's own size kept
+// aside while booklet layout is on is not written.
+TEST(WriteJOTIC, JobStockSizeNotTheOwnSizeKeptAside) {
+  Held<CFDictionaryRef> settings(plist(options("JOTICOptionAll") +
+                                       "<key>com.orvel.print.JobLevelStock</key><dict>" + "<key>Size</key><integer>3</integer></dict>"
+                                       "<key>com.orvel.print.JobLevelStockOwnSize</key><dict><key>Size</key><integer>4</integer></dict>"));
+  ASSERT_EQ(WriteJOTICToSink(&kCapture, settings, 0, nullptr), noErr);
+  std::string text = take();
+  EXPECT_NE(text.find("<x-dimension syntax=\"integer\">27900</x-dimension>\n\t\t\t\t<y-dimension syntax=\"integer\">43200</y-dimension>"),
+            std::string::npos);
+  EXPECT_EQ(text.find("21000"), std::string::npos);
+  EXPECT_EQ(text.find("OwnSize"), std::string::npos);
+}
+
 // The single-key commands: value - 2 for the OPI keys (nothing for the
 // unset value), the rotation's two values.
 TEST(WriteJOTIC, Commands) {
@@ -159,7 +173,9 @@ TEST(WriteJOTIC, WritesTheFileAndResetsTheStream) {
   EXPECT_EQ(jotic_ofp, nullptr);
   std::fclose(file);
   WriteJOTICToSink(&kCapture, settings, 0, nullptr);
-  EXPECT_EQ(shelltest::readFile(path).value_or(""), take());
+  std::string fromFile = shelltest::readFile(path).value_or("");
+  EXPECT_EQ(fromFile, take());
+  EXPECT_EQ(jotictest::validate(fromFile), "");
   // Nothing goes anywhere while there is no stream.
   EXPECT_EQ(DevWriteJotic(0, "text", 4), -1);
   // A stream that fails is reported.
