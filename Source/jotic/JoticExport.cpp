@@ -2,7 +2,7 @@
 #include "jotic/JoticExport.h"
 
 #include <errno.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -90,11 +90,17 @@ void writeFullColor(const JoticWriteSink* sink, CFDictionaryRef settings) {
   FinalizePageData(&page);
 }
 
-// The mode bits 0666 less the process's umask, for the new file.
-mode_t newFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// A new file of a name not yet taken in the folder, made as fopen's "w"
+// makes one (mode 0666 less the umask); its name goes to *path. -1 with
+// errno set when none can be made.
+int createTemporaryFile(const std::string& folder, std::string* path) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = folder + "/.jotic-export-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 OSStatus fail(OSStatus status) {
@@ -230,8 +236,8 @@ OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path) {
   std::string target(path);
   std::string::size_type slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  std::string temp = folder + "/.jotic-export-XXXXXX";
-  int fd = mkstemp(temp.data());
+  std::string temp;
+  int fd = createTemporaryFile(folder, &temp);
   if (fd < 0) return reportErrno("cannot make a file in", folder);
   FILE* file = fdopen(fd, "w");
   if (!file) {
@@ -239,7 +245,6 @@ OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path) {
     unlink(temp.c_str());
     return reportErrno("cannot write", temp);
   }
-  fchmod(fd, newFileMode());
   OSStatus status = WriteJOTIC(file, settings, 0, NULL);
   bool closed = std::fclose(file) == 0;
   if (status == noErr && !closed) status = ioErr;
