@@ -45,12 +45,10 @@ OSStatus ColorSwatch::Create(WindowRef window, const CGRect* frame, RGBColor col
   if (st != noErr) return st;
   ControlRef view = reinterpret_cast<ControlRef>(object);
   if (window) {
-    st = HIViewAddSubview(HIViewGetRoot(window), view);
-    if (st == errNeedsCompositedWindow) {
-      ControlRef root = NULL;
-      st = GetRootControl(window, &root);
-      if (st == noErr) st = EmbedControl(view, root);
-    }
+    ControlRef root = NULL;
+    st = GetRootControl(window, &root);
+    if (st == noErr) st = HIViewAddSubview(root, view);
+    if (st == errNeedsCompositedWindow) st = EmbedControl(view, root);
   }
   if (st == noErr && frame) st = HIViewSetFrame(view, frame);
   *out = view;
@@ -295,8 +293,14 @@ void ColorSwatch::Draw(CGContextRef context) {
                                                        : kThemeStateActive;
   info.adornment = focusPart_ == kColorSwatchButtonPart ? kThemeAdornmentFocus : kThemeAdornmentNone;
   HIThemeDrawButton(&b, &info, context, kHIThemeOrientationNormal, NULL);
-  CGContextSetRGBFillColor(context, color_.red / 65535.0, color_.green / 65535.0, color_.blue / 65535.0, 1);
-  CGContextFillRect(context, CGRectInset(b, kColorInset, kColorInset));
+  // A disabled or inactive swatch shows its colour faded, as the theme
+  // fades the rest of such a control.
+  const CGFloat alpha = info.state == kThemeStateInactive ? 0.35 : 1.0;
+  const CGRect area = CGRectInset(b, kColorInset, kColorInset);
+  CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+  CGContextFillRect(context, area);
+  CGContextSetRGBFillColor(context, color_.red / 65535.0, color_.green / 65535.0, color_.blue / 65535.0, alpha);
+  CGContextFillRect(context, area);
   if (dragHilite_) {
     const HIRect ring = CGRectInset(b, 2, 2);
     HIThemeDrawFocusRect(&ring, true, context, kHIThemeOrientationNormal);

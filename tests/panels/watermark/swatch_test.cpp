@@ -4,6 +4,10 @@
 // dragging its colour onto another swatch.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +242,45 @@ TEST_F(Swatch, PressAndMoveDragsTheColourOntoAnotherSwatch) {
   EXPECT_EQ(got, (RGBColor{4000, 5000, 6000}));
   // Dragging away is no click: no picker, the source unchanged.
   EXPECT_EQ(color(), (RGBColor{4000, 5000, 6000}));
+}
+
+}  // namespace
+
+namespace {
+
+// The pixel (0xAARRGGBB) of a PNG file at (x, y), y from the top.
+uint32_t pngPixel(const std::string& path, int x, int y) {
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  uint32_t p = 0;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && x < cairo_image_surface_get_width(s) &&
+      y < cairo_image_surface_get_height(s)) {
+    cairo_surface_flush(s);
+    const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+    p = reinterpret_cast<const uint32_t*>(row)[x];
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+TEST_F(Swatch, DrawsItsColourInsideTheBevel) {
+  SizeWindow(window_, 400, 200, false);
+  const std::string file = (std::filesystem::temp_directory_path() / ("swatch-" + std::to_string(::getpid()) + ".png"))
+                               .string();
+  std::string error;
+  ASSERT_TRUE(robot::saveWindowPNG(window_, file, &error)) << error;
+  EXPECT_EQ(pngPixel(file, 281 + 26, 43 + 15), 0xFF0000FFu);  // the colour area
+  EXPECT_NE(pngPixel(file, 281 + 2, 43 + 2), 0xFF0000FFu);    // the bevel around it
+  EXPECT_EQ(pngPixel(file, 281 - 3, 43 + 15), 0xFFFFFFFFu);   // the window beside it
+  HIColorSwatchSetColor(swatch_, RGBColor{65535, 0, 0});
+  ASSERT_TRUE(robot::saveWindowPNG(window_, file, &error)) << error;
+  EXPECT_EQ(pngPixel(file, 281 + 26, 43 + 15), 0xFFFF0000u);
+  // Disabled, the colour is shown faded.
+  DisableControl(swatch_);
+  ASSERT_TRUE(robot::saveWindowPNG(window_, file, &error)) << error;
+  const uint32_t faded = pngPixel(file, 281 + 26, 43 + 15);
+  EXPECT_EQ((faded >> 16) & 0xFF, 0xFFu);
+  EXPECT_GT(faded & 0xFF, 0x90u);
+  std::filesystem::remove(file);
 }
 
 }  // namespace
