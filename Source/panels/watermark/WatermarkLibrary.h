@@ -15,7 +15,7 @@
 // under the list's key or a watermark's name, so neither kind overwrites
 // the other (IsReservedWatermarkName).
 //
-// Record dictionary, keys in the order written: "textString", "filename",
+// Record dictionary (the XML writer sorts the keys): "textString", "filename",
 // "filePath", "fontName" (strings); "xOffset", "yOffset" (reals, float);
 // "xPos", "yPos" (reals, double); "angle", "density", "scale", "units",
 // "fontSize" (integers); "wellColorRed", "wellColorGreen", "wellColorBlue",
