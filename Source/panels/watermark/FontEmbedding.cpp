@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/ui.h"
 #include "shell/SystemFacts.h"
+#include "shell/UTF8Text.h"
 
 // PostScript's StandardEncoding, by character code.
 const char* const StandardEncodings[256] = {
@@ -124,14 +125,7 @@ bool isPostScriptName(std::string_view name) {
   return true;
 }
 
-std::string utf8(CFStringRef s) {
-  if (!s) return {};
-  const CFIndex length = CFStringGetLength(s);
-  std::string out(size_t(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1, '\0');
-  if (!CFStringGetCString(s, out.data(), CFIndex(out.size()), kCFStringEncodingUTF8)) return {};
-  out.resize(std::char_traits<char>::length(out.c_str()));
-  return out;
-}
+std::string utf8(CFStringRef s) { return UTF8Text(s).value_or(std::string()); }
 
 // "%.<decimals>f" in the C locale, whatever the process's locale is.
 std::string fixed(double v, int decimals) {
@@ -408,4 +402,48 @@ CFDataRef CreateWatermarkFontProgram(CFStringRef postScriptName, const std::vect
   }
   *programName = name;
   return program;
+}
+
+Boolean convertFont(CFStringRef fileName, CFStringRef watermarkName, CFStringRef* subsetFontName) {
+  _WatermarkData record;
+  if (!fileName || !watermarkName || !loadWatermarkData(fileName, watermarkName, &record) || record.text.empty())
+    return false;  // a picture watermark, or none
+  CFStringRef fontName = CreateStringWithUTF8Text(record.fontName);
+  if (!fontName) return refuse("the watermark's font name is not UTF-8");
+
+  // The glyphs of every other text watermark in the same font, so that the
+  // subset stored under the font's one name serves each of them.
+  std::vector<UInt16> others;
+  CFMutableArrayRef names = nullptr;
+  if (loadWatermarkList(fileName, nullptr, &names) && names) {
+    for (CFIndex i = 0; i < CFArrayGetCount(names); ++i) {
+      CFStringRef name = static_cast<CFStringRef>(CFArrayGetValueAtIndex(names, i));
+      if (CFEqual(name, watermarkName)) continue;
+      _WatermarkData other;
+      if (loadWatermarkData(fileName, name, &other) && !other.text.empty() && other.fontName == record.fontName)
+        others.insert(others.end(), other.glyphs.begin(), other.glyphs.end());
+    }
+  }
+  if (names) CFRelease(names);
+
+  CFStringRef programName = nullptr;
+  CFDataRef program = CreateWatermarkFontProgram(fontName, record.glyphs, others, &programName);
+  CFRelease(fontName);
+  if (!program) return false;
+  const Boolean stored = storeFontData(fileName, programName, program);
+  CFRelease(program);
+  if (!stored) {
+    std::fprintf(stderr, "DEBUG: the font program %s was not stored in the library\n", utf8(programName).c_str());
+    CFRelease(programName);
+    return false;
+  }
+  // The ticket names a subset; the whole-font program of older systems is
+  // found by the font's own name.
+  if (subsetFontName && RunningOn104OrLater()) {
+    if (*subsetFontName) CFRelease(*subsetFontName);
+    *subsetFontName = programName;
+  } else {
+    CFRelease(programName);
+  }
+  return true;
 }

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "panels/watermark/WatermarkLibrary.h"
 #include "platform/cf.h"
+#include "support/ProductFixture.h"
 #include "support/RunProgram.h"
 
 namespace fonttest {
@@ -219,5 +221,39 @@ inline std::string hexCodes(const std::vector<int>& codes) {
   }
   return out;
 }
+
+// A library in the test's machine-wide folder, with text watermarks whose
+// glyphs are the text's in DejaVu Sans.
+class LibraryTest : public producttest::ProductTest {
+ protected:
+  std::string folder() const { return dir_.path().string(); }
+  std::filesystem::path file() const {
+    return dir_.path() / "local/Application Support/Orvel/com.orvel.printing.watermarks.plist";
+  }
+  static void saveText(const std::string& text, const std::string& font) {
+    _WatermarkData r;
+    r.kind = kWatermarkKindText;
+    r.text = text;
+    r.fontName = font;
+    r.fontSize = 72;
+    r.glyphs = glyphsOf(kDejaVuSans, text);
+    ASSERT_TRUE(saveWatermarkData(kWatermarkLibraryFileName, &r));
+  }
+  static void saveList(const std::vector<std::string>& names) {
+    shelltest::Owned<CFMutableArrayRef> list(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const std::string& n : names) {
+      shelltest::Owned<CFStringRef> s(shelltest::str(n));
+      CFArrayAppendValue(list, s.get());
+    }
+    ASSERT_TRUE(saveWatermarkList(kWatermarkLibraryFileName, list));
+  }
+  // The font program stored under name; "<none>" when there is none.
+  static std::string stored(const char* name) {
+    shelltest::Owned<CFMutableDataRef> out(CFDataCreateMutable(nullptr, 0));
+    shelltest::Owned<CFStringRef> n(shelltest::str(name));
+    if (!loadFontData(kWatermarkLibraryFileName, n, out)) return "<none>";
+    return text(out);
+  }
+};
 
 }  // namespace fonttest

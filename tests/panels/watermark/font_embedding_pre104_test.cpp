@@ -344,6 +344,23 @@ TEST_F(WholeFontTest, FontNamesThatAreNoPostScriptNamesAreRefused) {
   }
 }
 
+// ---- Through the library ---------------------------------------------------
+
+TEST_F(LibraryTest, WholeFontIsStoredUnderItsNameAndTheSubsetNameIsKept) {
+  saveText("Hello", "DejaVuSans");
+  saveList({"Hello"});
+  CFStringRef subsetName = CFStringCreateCopy(nullptr, CFSTR("VK-Earlier-VK"));
+  const CFStringRef before = subsetName;
+  ASSERT_TRUE(convertFont(kWatermarkLibraryFileName, CFSTR("Hello"), &subsetName));
+  EXPECT_EQ(subsetName, before);
+  EXPECT_TRUE(CFEqual(subsetName, CFSTR("VK-Earlier-VK")));
+  CFRelease(subsetName);
+  const std::string ps = stored("DejaVuSans");
+  size_t strings = 0;
+  EXPECT_TRUE(joinedStrings(ps, fileBytes(kDejaVuSans), &strings) == fileBytes(kDejaVuSans));
+  EXPECT_EQ(stored("VK-DejaVuSans-VK"), "<none>");
+}
+
 TEST_F(WholeFontTest, FindTableAnswersOnlyTablesWithinTheData) {
   const UInt32 kHead = 0x68656164, kGSUB = 0x47535542;
   Bytes font = TestFont(4).build();
