@@ -8,6 +8,7 @@
 #include <string>
 
 #include "panels/watermark/ColorSwatch.h"
+#include "panels/watermark/FontEmbedding.h"
 #include "panels/watermark/FontPanelDialog.h"
 #include "panels/watermark/WatermarkLibrary.h"
 #include "shell/Help.h"
@@ -644,7 +645,14 @@ OSStatus RunModalWatermarkEditorDialog(CFBundleRef bundle, _WatermarkData* recor
     *result = c.result;
     if (c.result == 1) {
       *record = working;
-      saveWatermarkData(kWatermarkLibraryFileName, record);
+      // Stored with the glyphs its preview laid out, then its font program
+      // is made to cover them.
+      if (saveWatermarkData(kWatermarkLibraryFileName, record) && record->kind == kWatermarkKindText) {
+        if (CFStringRef name = CreateStringWithUTF8Text(record->text)) {
+          convertFont(kWatermarkLibraryFileName, name, NULL);
+          CFRelease(name);
+        }
+      }
     }
   }
   DisposeWindow(c.window);

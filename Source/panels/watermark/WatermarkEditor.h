@@ -8,8 +8,9 @@
 // (the text, or the picture's file name): one that another watermark of the
 // library already has, or that cannot name a watermark, is refused with an
 // alert and the dialog stays open. Otherwise OK gives the copy back to the
-// caller, stores it in the library under its name and embeds its font
-// (convertFont); the caller keeps the list of names. Cancel leaves the
+// caller, stores it in the library under its name and, for a text, embeds
+// its font (convertFont: the library's subset of that font then covers its
+// glyphs); the caller keeps the list of names. Cancel leaves the
 // caller's record and the library as they were. Previews store nothing.
 //
 // The preview page is (0, 0, pageWidth, pageHeight) of the record, as

@@ -131,6 +131,8 @@ TEST_F(WatermarkEditor, NewGivesTheDefaultsInTheLocalesUnitAndOKStoresTheWaterma
     EXPECT_EQ(stored.xPos, direct.xPos);
     EXPECT_EQ(stored.yPos, direct.yPos);
     EXPECT_EQ(stored.glyphs, direct.glyphs);
+    // Its font is embedded: a subset program is stored beside it.
+    EXPECT_NE(libraryBytes().find("<key>VK-"), std::string::npos);
   }
 }
 
