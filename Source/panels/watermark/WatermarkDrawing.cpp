@@ -205,7 +205,8 @@ void drawPicture(CGContextRef context, CGRect page, const _WatermarkData* record
     return;
   }
   CGImageRef image = NULL;
-  if (GraphicsImportCreateCGImage(importer, &image, 0) == noErr && image) {
+  if (GraphicsImportCreateCGImage(importer, &image, kGraphicsImportCreateCGImageUsingCurrentSettings) == noErr &&
+      image) {
     const float w = static_cast<float>(double(CGImageGetWidth(image)) * record->scale / 100.0);
     const float h = static_cast<float>(double(CGImageGetHeight(image)) * record->scale / 100.0);
     CGContextDrawImage(context, CGRectMake(CGRectGetMidX(page) - w / 2, CGRectGetMidY(page) - h / 2, w, h), image);
