@@ -15,6 +15,7 @@
 
 #include "panels/watermark/WatermarkLibrary.h"
 #include "platform/cf.h"
+#include "shell/Preferences.h"
 
 namespace fs = std::filesystem;
 

@@ -225,7 +225,19 @@ TEST_F(Swatch, DropsTakeA6ByteColourAndEachDragIsJudgedOnItsOwn) {
     DisposeDrag(drag);
     EXPECT_EQ(color(), c);
   }
-  EXPECT_EQ(commands_.size(), 4u);
+  // One reference standing for two drags (a reference may be reused): the
+  // second drop brings the second colour, not what the first one carried.
+  DragRef drag = NULL;
+  ASSERT_EQ(NewDrag(&drag), noErr);
+  const RGBColor first{1, 2, 3}, second{4, 5, 6};
+  AddDragItemFlavor(drag, 1, 'colr', &first, 6, 0);
+  EXPECT_EQ(robot::dropDrag(swatch_, drag), noErr);
+  EXPECT_EQ(color(), first);
+  ASSERT_EQ(SetDragItemFlavorData(drag, 1, 'colr', &second, 6, 0), noErr);
+  EXPECT_EQ(robot::dropDrag(swatch_, drag), noErr);
+  EXPECT_EQ(color(), second);
+  DisposeDrag(drag);
+  EXPECT_EQ(commands_.size(), 6u);
 }
 
 TEST_F(Swatch, PressAndMoveDragsTheColourOntoAnotherSwatch) {
