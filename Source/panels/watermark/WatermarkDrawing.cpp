@@ -1,6 +1,7 @@
 // Watermark drawing, the preview document and its memory buffer.
 #include "panels/watermark/WatermarkDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ size_t MemoryProviderGetBytes(void* info, void* buffer, size_t count) {
   const UInt32 written = reader->writer->position;
   if (reader->position >= written) return 0;
   const size_t n = std::min<size_t>(count, written - reader->position);
+  if (n == 0 || !buffer) return 0;
   std::memcpy(buffer, *reader->data + reader->position, n);
   reader->position += static_cast<UInt32>(n);
   return n;

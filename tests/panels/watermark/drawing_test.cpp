@@ -75,7 +75,9 @@ TEST(WatermarkMemoryBuffer, GrowsByDoublingKeepsASpareByteAndReadsBackAfterRewin
     CFDataRef copy = CGDataProviderCopyData(preview.provider);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(size_t(CFDataGetLength(copy)), bytes.size());
-    EXPECT_EQ(std::memcmp(CFDataGetBytePtr(copy), bytes.data(), bytes.size()), 0);
+    if (!bytes.empty()) {
+      EXPECT_EQ(std::memcmp(CFDataGetBytePtr(copy), bytes.data(), bytes.size()), 0);
+    }
     CFRelease(copy);
     DisposeWatermarkPreview(&preview);
     EXPECT_EQ(preview.data, nullptr);
