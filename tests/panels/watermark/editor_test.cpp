@@ -399,6 +399,42 @@ TEST_F(WatermarkEditor, FontListIsEveryFontInNumericNameOrder) {
   }
 }
 
+// Counts the draws of the control it is installed on, passing each on.
+OSStatus countDraw(EventHandlerCallRef, EventRef, void* count) {
+  ++*static_cast<int*>(count);
+  return eventNotHandledErr;
+}
+
+TEST_F(WatermarkEditor, EveryTextEditRedrawsThePreviewAndHelpOpensTheEditorsPage) {
+  _WatermarkData r = blankRecord();
+  int draws = 0, before = 0;
+  EventHandlerUPP upp = NewEventHandlerUPP(countDraw);
+  const size_t helpBefore = robot::helpRequests().size();
+  const SInt16 result = run(
+      &r, robot::Steps()
+              .call("count the preview's draws",
+                    [&](WindowRef w) {
+                      static const EventTypeSpec kDraw = {kEventClassControl, kEventControlDraw};
+                      InstallControlEventHandler(robot::findControl(w, Target{'VPDE', kWEPreviewID}), upp, 1, &kDraw,
+                                                 &draws, NULL);
+                    })
+              .append(kTextField, "A")
+              .call("one draw for the first character", [&](WindowRef) { EXPECT_GE(draws, 1); before = draws; })
+              .append(kTextField, "B")
+              .call("another for the second", [&](WindowRef) { EXPECT_GT(draws, before); before = draws; })
+              .pressKey(kBackspaceCharCode)
+              .call("and for a deletion", [&](WindowRef) { EXPECT_GT(draws, before); })
+              .command(kWECommandHelp)
+              .click(kOK));
+  DisposeEventHandlerUPP(upp);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(r.text, "A");
+  const std::vector<ui::help::Request> help = robot::helpRequests();
+  ASSERT_EQ(help.size(), helpBefore + 1);
+  EXPECT_EQ(help.back().page, "Layout_Watermark/Watermark/M_Watermark_Editor.htm");
+  EXPECT_FALSE(help.back().file.empty());
+}
+
 TEST_F(WatermarkEditor, SavesPicturesOfTheTextAndPictureModes) {
   const std::string path = (dir_.path() / "stamp.png").string();
   watermarktest::writeSolidPNG(path, 300, 150, 0x3060C0);
