@@ -391,8 +391,13 @@ CFDataRef CreateWatermarkFontProgram(CFStringRef postScriptName, const std::vect
   // text's glyphs and the others.
   CGGlyph encoding[256] = {0};
   for (size_t i = 0; i < textGlyphs.size() && i < 256; ++i) encoding[i] = textGlyphs[i];
+  // Another watermark's glyph the font does not have (its record was laid
+  // out in another version of the font) is left out rather than failing
+  // this watermark's subset.
   std::vector<CGGlyph> glyphs(textGlyphs.begin(), textGlyphs.end());
-  glyphs.insert(glyphs.end(), otherGlyphs.begin(), otherGlyphs.end());
+  const size_t fontGlyphs = CGFontGetNumberOfGlyphs(cgFont);
+  for (UInt16 g : otherGlyphs)
+    if (g < fontGlyphs) glyphs.push_back(g);
   CFDataRef program = CGFontCreatePostScriptSubset(cgFont, name, format, glyphs.data(), glyphs.size(), encoding);
   CGFontRelease(cgFont);
   if (!program) {
@@ -408,6 +413,10 @@ Boolean convertFont(CFStringRef fileName, CFStringRef watermarkName, CFStringRef
   _WatermarkData record;
   if (!fileName || !watermarkName || !loadWatermarkData(fileName, watermarkName, &record) || record.text.empty())
     return false;  // a picture watermark, or none
+  // A subset is made of the glyphs the text was laid out in; a watermark
+  // never drawn has none, and a subset of glyph 0 alone would print nothing.
+  if (RunningOn104OrLater() && record.glyphs.empty())
+    return refuse("the watermark's text has no laid-out glyphs to embed");
   CFStringRef fontName = CreateStringWithUTF8Text(record.fontName);
   if (!fontName) return refuse("the watermark's font name is not UTF-8");
 

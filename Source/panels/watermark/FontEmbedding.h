@@ -66,7 +66,9 @@ CFDataRef CreateWatermarkFontProgram(CFStringRef postScriptName, const std::vect
 // Only once the subset is stored does *subsetFontName (when given) name it,
 // the previous name being released; before 10.4 it is left alone, as the
 // ticket names no whole-font program. A picture watermark or a name with
-// no record does nothing. True when a program was stored; false, storing
-// nothing and leaving *subsetFontName as it was, when making or storing it
-// failed (the reason on standard error).
+// no record does nothing. Other watermarks' glyphs the font lacks are left
+// out. True when a program was stored; false, storing nothing and leaving
+// *subsetFontName as it was, when making or storing it failed, or when on
+// the subset path the text has no laid-out glyphs (it was never drawn);
+// the reason is on standard error.
 Boolean convertFont(CFStringRef fileName, CFStringRef watermarkName, CFStringRef* subsetFontName);

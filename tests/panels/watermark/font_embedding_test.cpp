@@ -90,7 +90,15 @@ TEST_F(FontEmbedding, StoredSubsetCoversEveryWatermarkOfTheFont) {
   saveText("Hello", "DejaVuSans");
   saveText("Qwz", "DejaVuSans");
   saveText("Draft", "LiberationSans");
-  saveList({"Hello", "Qwz", "Draft"});
+  // A record laid out in another version of the font, with a glyph this
+  // one lacks: left out, the others still embedded.
+  _WatermarkData stale;
+  stale.kind = kWatermarkKindText;
+  stale.text = "Stale";
+  stale.fontName = "DejaVuSans";
+  stale.glyphs = {65000};
+  ASSERT_TRUE(saveWatermarkData(kWatermarkLibraryFileName, &stale));
+  saveList({"Hello", "Qwz", "Draft", "Stale"});
   CFStringRef subsetName = CFStringCreateCopy(nullptr, CFSTR("VK-Earlier-VK"));
   ASSERT_TRUE(convertFont(kWatermarkLibraryFileName, CFSTR("Hello"), &subsetName));
   ASSERT_NE(subsetName, nullptr);
@@ -125,7 +133,12 @@ TEST_F(FontEmbedding, FailuresStoreNothingAndKeepTheSubsetName) {
   picture.fileName = "logo.png";
   picture.filePath = "/nowhere/logo.png";
   ASSERT_TRUE(saveWatermarkData(kWatermarkLibraryFileName, &picture));
-  saveList({"Hello", "Missing", "logo.png"});
+  _WatermarkData undrawn;
+  undrawn.kind = kWatermarkKindText;
+  undrawn.text = "Undrawn";
+  undrawn.fontName = "DejaVuSans";
+  ASSERT_TRUE(saveWatermarkData(kWatermarkLibraryFileName, &undrawn));
+  saveList({"Hello", "Missing", "logo.png", "Undrawn"});
   // A watermark record stored by hand where the subset would go: the
   // library refuses to put a font program over it.
   std::string library = readFile(file()).value();
@@ -138,6 +151,7 @@ TEST_F(FontEmbedding, FailuresStoreNothingAndKeepTheSubsetName) {
     const char* reason;  // on standard error; "" for none
   };
   for (const Case& c : {Case{"logo.png", ""}, Case{"NotInTheLibrary", ""}, Case{"Missing", "DEBUG: no font named"},
+                        Case{"Undrawn", "no laid-out glyphs"},
                         Case{"Hello", "not stored"}}) {
     SCOPED_TRACE(c.watermark);
     CFStringRef subsetName = CFStringCreateCopy(nullptr, CFSTR("VK-Earlier-VK"));
