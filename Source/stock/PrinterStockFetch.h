@@ -8,9 +8,9 @@
 // accepts and never answers, or answers too slowly (a byte now and then, a
 // header without end), is a failed fetch then: the exchange's connection is
 // shut down at its deadline whatever the printer sends. A caller's cancel
-// flag ends either wait within kPrinterStockCancelPollInterval (the connect
-// is libcups', which looks at the flag as often). Name resolution is the
-// system resolver's and has its own limits.
+// flag ends the exchange within kPrinterStockCancelPollInterval; while it
+// connects, libcups looks at the flag itself, between short polls. Name
+// resolution is the system resolver's and has its own limits.
 //
 // The fetched list goes from the worker to the main thread through a
 // hand-over slot: the worker puts each successful answer's list there, and
