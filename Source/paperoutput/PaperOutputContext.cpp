@@ -404,8 +404,9 @@ void readTicket(_PaperOutputContext* context, PMTicketRef ticket) {
     DefaultStock(context->jobLevelStock, 0);
   ApplyJobStockOwnSize(ticket, context->jobLevelStock);
 
-  // 2. Destination (missing: the printer's default) and colour.
-  readSInt32Or(ticket, kFinishingOutputDestinationKey, kSettingMapUnsetValue, &context->FinishingOutputDestination);
+  // 2. Destination and colour.
+  readSInt32Or(ticket, kFinishingOutputDestinationKey, kOutputDestinationWhenMissing,
+               &context->FinishingOutputDestination);
   readSInt32Or(ticket, kFinishingOutputColorKey, kOutputColorColor, &context->FinishingOutputColor);
 
   // 3. The job-type dictionary.

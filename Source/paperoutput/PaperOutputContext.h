@@ -116,6 +116,11 @@ enum {
   kOutputColorGrayscale = 1,
   kOutputColorColor = 2,
 
+  // FinishingOutputDestination of a ticket without the key. It is written
+  // back as it is, although the destination popup lists no such tray: a
+  // driver may rely on the key being there.
+  kOutputDestinationWhenMissing = 19,
+
   // MediaType of a saved job (JobFormatMap values).
   kSavedJobFormatPDF = 3,
 

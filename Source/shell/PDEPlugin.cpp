@@ -286,8 +286,9 @@ Boolean GetPaperListFetchTarget(CFStringRef deviceURI, Boolean multiprocessingRe
   if (!target->host) return false;
   // Only a port of a scheme that speaks IPP is one to send the request to;
   // any other (socket://host:9100 is the raw printing port, which would
-  // print the request) leaves the default IPP port on the same host.
-  target->port = authorityHasPort(authority) && speaksIPP(scheme) ? port : IPP_PORT;
+  // print the request) names no port, and the fetch takes libcups' IPP port
+  // on the same host.
+  target->port = authorityHasPort(authority) && speaksIPP(scheme) ? port : 0;
   return true;
 }
 

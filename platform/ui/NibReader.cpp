@@ -4,7 +4,16 @@
 // exactly as a program would build the same window by hand.
 //
 // Process-wide state: the table of live nib references (liveNibs), so that
-// a stale or doubly disposed reference is refused rather than followed.
+// a stale or doubly disposed reference is refused rather than followed; and
+// the images nibs name (nibImages: resource file -> decoded image), read
+// once per process, since a bundle's resources do not change while loaded.
+//
+// An image a control names (bevelbutton, imagewell, imageview) is the
+// bundle resource of that file name, found as CFBundleCopyResourceURL finds
+// it and decoded by the graphics area's image sources (PNG, GIF, JPEG,
+// TIFF, BMP, icon families); the control shows it as its content. A missing
+// or undecodable image leaves the control without one, with a line on
+// standard error.
 #include "platform/ui/Nib.h"
 
 #include <algorithm>
@@ -17,7 +26,9 @@
 #include <vector>
 
 #include "platform/cf/CFURL.h"
+#include "platform/cf/CFBundle.h"
 #include "platform/cf/Object.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataBrowser.h"
@@ -31,12 +42,43 @@ struct OpaqueIBNibRef {
   std::string name;  // as the caller gave it ("PDE_Shell")
   std::string path;
   ui::nib::NibDesc desc;
+  cf::Ref<__CFBundle> bundle;  // where the nib's images are resources
 };
 
 namespace {
 
 namespace nib = ui::nib;
 using StringRef = cf::Ref<const __CFString>;
+
+std::mutex nibImagesMutex;
+// Decoded images by resource file; kept for the life of the process.
+std::map<std::string, CGImageRef>& nibImages() {
+  static auto* images = new std::map<std::string, CGImageRef>;
+  return *images;
+}
+
+// The bundle's image resource name (not retained: the process keeps it),
+// or NULL when the bundle has none that decodes.
+CGImageRef nibImage(CFBundleRef bundle, const std::string& name) {
+  if (!bundle) return nullptr;
+  auto resource = StringRef::adopt(CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8));
+  if (!resource) return nullptr;
+  auto url = cf::Ref<const __CFURL>::adopt(CFBundleCopyResourceURL(bundle, resource.get(), nullptr, nullptr));
+  UInt8 path[PATH_MAX];
+  if (!url || !CFURLGetFileSystemRepresentation(url.get(), true, path, sizeof path)) return nullptr;
+  const std::string file = reinterpret_cast<const char*>(path);
+  std::lock_guard<std::mutex> lock(nibImagesMutex);
+  auto found = nibImages().find(file);
+  if (found != nibImages().end()) return found->second;
+  CGImageRef image = nullptr;
+  if (CGImageSourceRef source = CGImageSourceCreateWithURL(url.get(), nullptr)) {
+    if (CGImageSourceGetCount(source) > 0) image = CGImageSourceCreateImageAtIndex(source, 0, nullptr);
+    CFRelease(source);
+  }
+  // A file that does not decode is not tried again either.
+  nibImages()[file] = image;
+  return image;
+}
 
 // The window attribute bits of the format are the toolkit's.
 static_assert(UInt32{nib::kAttrCloseBox} == UInt32{kWindowCloseBoxAttribute});
@@ -200,13 +242,7 @@ class WindowBuilder {
       ReleaseMenu(menu);  // the control holds its own reference
       if (err != noErr) return failed(c, "the menu", err);
     }
-    if (!c.image.empty()) {
-      std::fprintf(stderr,
-                   "CreateWindowFromNib: nib \"%s\" window \"%s\": image \"%s\" of control %s %d (line %d) not "
-                   "shown: images from nibs are not supported yet\n",
-                   nib_.name.c_str(), desc_.name.c_str(), c.image.c_str(), nib::fourCharText(c.signature).c_str(),
-                   static_cast<int>(c.id), c.line);
-    }
+    if (!c.image.empty() && (err = showImage(c, ctl)) != noErr) return failed(c, "the image", err);
     for (const auto& p : c.properties) {
       static const UInt8 kNoBytes = 0;
       err = SetControlProperty(ctl, p.creator, p.tag, p.value.size(), p.value.empty() ? &kNoBytes : p.value.data());
@@ -227,6 +263,27 @@ class WindowBuilder {
     if (c.isDefault && (err = SetWindowDefaultButton(window_, ctl)) != noErr) return failed(c, "the default", err);
     if (c.isCancel && (err = SetWindowCancelButton(window_, ctl)) != noErr) return failed(c, "the cancel", err);
     return noErr;
+  }
+
+  // The control shows the bundle's image c.image; a missing one is said on
+  // standard error and leaves the control as it is.
+  OSStatus showImage(const nib::ControlDesc& c, ControlRef ctl) const {
+    CGImageRef image = nibImage(nib_.bundle.get(), c.image);
+    if (!image) {
+      std::fprintf(stderr,
+                   "CreateWindowFromNib: nib \"%s\" window \"%s\": image \"%s\" of control %s %d (line %d) is not "
+                   "a picture of the bundle\n",
+                   nib_.name.c_str(), desc_.name.c_str(), c.image.c_str(), nib::fourCharText(c.signature).c_str(),
+                   static_cast<int>(c.id), c.line);
+      return noErr;
+    }
+    if (c.kind == nib::Kind::ImageView) return HIImageViewSetImage(ctl, image);
+    ControlButtonContentInfo content{};
+    content.contentType = kControlContentCGImageRef;
+    content.u.imageRef = image;
+    ResType tag = c.kind == nib::Kind::ImageWell ? ResType{kControlImageWellContentTag}
+                                                 : ResType{kControlBevelButtonContentTag};
+    return SetControlData(ctl, 0, tag, sizeof content, &content);
   }
 
   // Creates the control of c's kind at its window-relative bounds inside
@@ -471,6 +528,7 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibN
   auto nib = std::make_shared<OpaqueIBNibRef>();
   nib->name = name;
   nib->path = reinterpret_cast<const char*>(path);
+  nib->bundle = cf::Ref<__CFBundle>::retain(inBundle);
   std::string error;
   if (!ui::nib::parseNib(nib->path, nib->desc, error)) {
     std::fprintf(stderr, "CreateNibReferenceWithCFBundle: nib \"%s\" cannot be used: %s\n", name.c_str(),

@@ -12,6 +12,8 @@
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/NibFormat.h"
+#include "platform/ui/ViewDrawing.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 
 namespace fs = std::filesystem;
 using ui::nib::BevelBehavior;
@@ -879,7 +881,34 @@ TEST_F(NibWindow, StandInsAndImagesAreReported) {
     EXPECT_THAT(printed, Not(HasSubstr(std::string("the toolkit has no ") + kind))) << printed;
   }
   EXPECT_THAT(printed, HasSubstr("'NIBT' 29"));
-  EXPECT_THAT(printed, HasSubstr("image \"ButtonGraphic_MacUp.png\""));
+  // Only the image the bundle lacks is reported.
+  EXPECT_THAT(printed, Not(HasSubstr("ButtonGraphic_MacUp.png"))) << printed;
+  EXPECT_THAT(printed, Not(HasSubstr("not supported"))) << printed;
+  EXPECT_THAT(printed, HasSubstr("image \"b.png\" of control 'NIBT' 22")) << printed;
+}
+
+// Images named in the nib are the bundle's resources, shown as the
+// controls' content and drawn.
+TEST_F(NibWindow, ImagesAreTheBundlesResources) {
+  struct Case {
+    SInt32 id;
+    ResType tag;
+    size_t width, height;
+  };
+  for (const Case& c : {Case{4, kControlBevelButtonContentTag, 12, 10}, Case{21, kControlImageWellContentTag, 6, 5}}) {
+    SCOPED_TRACE(c.id);
+    ControlButtonContentInfo content = data<ControlButtonContentInfo>(c.id, c.tag);
+    ASSERT_EQ(content.contentType, kControlContentCGImageRef);
+    ASSERT_NE(content.u.imageRef, nullptr);
+    EXPECT_EQ(CGImageGetWidth(content.u.imageRef), c.width);
+    EXPECT_EQ(CGImageGetHeight(content.u.imageRef), c.height);
+  }
+  // The image well's middle is the blue of a.png.
+  graphics::SurfacePtr picture = ui::renderWindow(window);
+  ASSERT_NE(picture, nullptr);
+  uint32_t middle = graphics::pixelAt(picture.get(), 352, 172);
+  EXPECT_GT(middle & 0xff, 150u) << std::hex << middle;
+  EXPECT_LT((middle >> 16) & 0xff, 80u) << std::hex << middle;
 }
 
 TEST_F(NibWindow, WindowsOfOneNibAreIndependentAndOutliveTheReference) {
