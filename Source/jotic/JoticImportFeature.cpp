@@ -281,12 +281,16 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
   } else if (JOTICImportGetNode(context->node, ".media-col.media-pre-printed")) {
     type = 3;
   }
+  // Only what the file gives is stored: the unset value is no type and no
+  // count, and a custom type name only comes with a named type.
+  if (type == kJOTICUnset) return;
   CFMutableDictionaryRef stock = stockDictionary(context);
   WriteTicketValue(stock, CFSTR("Type"), type);
-  // Only a modulus the file gives is stored: the unset value is no count.
   if (modulus != kJOTICUnset) WriteTicketValue(stock, CFSTR("Modulus"), modulus);
-  CFDictionarySetValue(stock, CFSTR("CustomType"), customType ? customType : CFSTR(""));
-  if (customType) CFRelease(customType);
+  if (customType) {
+    CFDictionarySetValue(stock, CFSTR("CustomType"), customType);
+    CFRelease(customType);
+  }
 }
 
 void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context) {
@@ -308,12 +312,10 @@ void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context)
 
 void stockPunch(NimboFeature, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
-  SInt32 holes = -1, punched = kJOTICUnset;
-  if (integerAt(context->node, ".media-col.media-hole-count", &holes)) {
-    if (holes == 0) punched = 1;
-    if (holes == 3) punched = 2;
-  }
-  WriteTicketValue(stockDictionary(context), CFSTR("Punched"), punched);
+  SInt32 holes = -1;
+  if (!integerAt(context->node, ".media-col.media-hole-count", &holes)) return;
+  // Other hole counts have no code: the printer's default.
+  WriteTicketValue(stockDictionary(context), CFSTR("Punched"), holes == 0 ? 1 : holes == 3 ? 2 : kJOTICUnset);
 }
 
 // A coating side: absent, not coated, or coated with a value.
@@ -352,6 +354,7 @@ void stockCoating(NimboFeature, _JOTICImportFeatureContext* context) {
   } else if (front.present && back.present) {
     sides = 1;
   }
+  if (!front.present && !back.present) return;
   CFMutableDictionaryRef stock = stockDictionary(context);
   WriteTicketValue(stock, CFSTR("SidesCoated"), sides);
   WriteTicketValue(stock, CFSTR("kCoatingType"), coating);

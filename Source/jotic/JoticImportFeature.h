@@ -15,8 +15,11 @@
 //   whose key lies in a named dictionary (the stock, the job type, the
 //   background forms, image shift, highlight and full colour) stores
 //   nothing, and creates no dictionary, when the file lacks its element.
-//   The finishing kinds, the offset, the resolution, the hold job and
-//   UseExistingForm store only what the file says.
+//   The finishing kinds, the derived finishing option, the offset, the
+//   resolution, the hold job and UseExistingForm store only what the file
+//   says; so do a stock's type, modulus, custom type, description, holes
+//   and coating (its "Size" is stored whenever the file has a media
+//   collection, the unset value when no size fits).
 // - Inside a cover, insert or exception page only the features whose key
 //   has a page-level name run, and only for elements the page has; the
 //   job-level keys are never copied into a page.
