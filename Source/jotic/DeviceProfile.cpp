@@ -1,16 +1,19 @@
 // The device profile and its queries (see DeviceProfile.h).
 //
-// Process-wide state (owned here): gDeviceProfile, gDeviceProfileUsers.
+// Process-wide state (owned here): gDeviceProfile, gDeviceProfileUsers,
+// gDeviceProfileGeneration.
 #include "jotic/DeviceProfile.h"
 
 #include <vector>
 
 #include "shell/PDEShell.h"
 
+
 namespace {
 
 CFDictionaryRef gDeviceProfile = nullptr;
 SInt32 gDeviceProfileUsers = 0;
+UInt32 gDeviceProfileGeneration = 0;
 
 CFTypeRef typedValue(CFDictionaryRef dict, CFStringRef key, CFTypeID type) {
   if (!dict || !key || CFGetTypeID(dict) != CFDictionaryGetTypeID()) return nullptr;
@@ -21,7 +24,7 @@ CFTypeRef typedValue(CFDictionaryRef dict, CFStringRef key, CFTypeID type) {
 CFDictionaryRef readProfile() {
   CFBundleRef bundle = GetPDEBundle();
   if (!bundle) return nullptr;
-  CFURLRef url = CFBundleCopyResourceURL(bundle, CFSTR("Device Profile"), CFSTR("plist"), nullptr);
+  CFURLRef url = CFBundleCopyResourceURL(bundle, NIMBO_KEY("Device Profile"), NIMBO_KEY("plist"), nullptr);
   if (!url) return nullptr;
   CFDataRef data = nullptr;
   SInt32 error = 0;
@@ -43,14 +46,14 @@ CFDictionaryRef readProfile() {
 template <typename Test>
 CFArrayRef collectFeatures(Test test) {
   CFMutableArrayRef result = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFDictionaryRef features = NimboDictionaryValue(gDeviceProfile, CFSTR("Features"));
+  CFDictionaryRef features = NimboDictionaryValue(gDeviceProfile, NIMBO_KEY("Features"));
   if (!features) return result;
   const CFIndex count = CFDictionaryGetCount(features);
   std::vector<const void*> values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(features, nullptr, values.data());
   for (const void* value : values) {
     if (!value || CFGetTypeID(value) != CFDictionaryGetTypeID()) continue;
-    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(value), CFSTR("Properties"));
+    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(value), NIMBO_KEY("Properties"));
     if (properties && test(properties)) CFArrayAppendValue(result, value);
   }
   return result;
@@ -70,20 +73,26 @@ CFNumberRef NimboNumberValue(CFDictionaryRef dict, CFStringRef key) {
 
 void NimboInitialize() {
   ++gDeviceProfileUsers;
-  if (!gDeviceProfile) gDeviceProfile = readProfile();
+  if (gDeviceProfile) return;
+  gDeviceProfile = readProfile();
+  if (gDeviceProfile) ++gDeviceProfileGeneration;
 }
 
 void NimboFinalize() {
   if (gDeviceProfileUsers <= 0) return;
   if (--gDeviceProfileUsers > 0) return;
-  if (gDeviceProfile) CFRelease(gDeviceProfile);
+  if (!gDeviceProfile) return;
+  CFRelease(gDeviceProfile);
   gDeviceProfile = nullptr;
+  ++gDeviceProfileGeneration;
 }
 
 Boolean NimboProfileLoaded() { return gDeviceProfile != nullptr; }
 
+UInt32 NimboProfileGeneration() { return gDeviceProfileGeneration; }
+
 NimboFeature NimboGetFeature(CFStringRef featureID) {
-  return NimboDictionaryValue(NimboDictionaryValue(gDeviceProfile, CFSTR("Features")), featureID);
+  return NimboDictionaryValue(NimboDictionaryValue(gDeviceProfile, NIMBO_KEY("Features")), featureID);
 }
 
 CFArrayRef NimboGetFeaturesWithPropertyAndValue(CFStringRef key, CFTypeRef value) {
@@ -96,24 +105,24 @@ CFArrayRef NimboGetFeaturesWithPropertyAndValue(CFStringRef key, CFTypeRef value
 CFArrayRef NimboGetFeaturesWithProperty(CFStringRef key) { return NimboGetFeaturesWithPropertyAndValue(key, nullptr); }
 
 CFDictionaryRef NimboGetFeatureSyntax(NimboFeature feature, CFStringRef syntaxName) {
-  return NimboDictionaryValue(NimboDictionaryValue(feature, CFSTR("Syntax")), syntaxName);
+  return NimboDictionaryValue(NimboDictionaryValue(feature, NIMBO_KEY("Syntax")), syntaxName);
 }
 
 CFTypeRef NimboGetFeatureProperty(NimboFeature feature, CFStringRef key) {
-  CFDictionaryRef properties = NimboDictionaryValue(feature, CFSTR("Properties"));
+  CFDictionaryRef properties = NimboDictionaryValue(feature, NIMBO_KEY("Properties"));
   return properties && key ? CFDictionaryGetValue(properties, key) : nullptr;
 }
 
 CFArrayRef NimboGetKeywordsWithPropertyAndValue(NimboFeature feature, CFStringRef key, CFTypeRef value) {
   CFMutableArrayRef result = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, CFSTR("Keyword"));
+  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"));
   if (!keywords || !key || !value) return result;
   const CFIndex count = CFDictionaryGetCount(keywords);
   std::vector<const void*> values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(keywords, nullptr, values.data());
   for (const void* keyword : values) {
     if (!keyword || CFGetTypeID(keyword) != CFDictionaryGetTypeID()) continue;
-    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(keyword), CFSTR("Properties"));
+    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(keyword), NIMBO_KEY("Properties"));
     CFTypeRef held = properties ? CFDictionaryGetValue(properties, key) : nullptr;
     if (held && CFEqual(held, value)) CFArrayAppendValue(result, keyword);
   }
@@ -121,28 +130,28 @@ CFArrayRef NimboGetKeywordsWithPropertyAndValue(NimboFeature feature, CFStringRe
 }
 
 Boolean NimboGetFeatureDefaultValue(NimboFeature feature, CFStringRef* syntaxName, CFTypeRef* value) {
-  if (CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, CFSTR("Keyword"))) {
+  if (CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"))) {
     const CFIndex count = CFDictionaryGetCount(keywords);
     std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
     CFDictionaryGetKeysAndValues(keywords, keys.data(), values.data());
     for (CFIndex i = 0; i < count; ++i) {
       if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
       if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
-      CFTypeRef isDefault = CFDictionaryGetValue(static_cast<CFDictionaryRef>(values[i]), CFSTR("Default"));
+      CFTypeRef isDefault = CFDictionaryGetValue(static_cast<CFDictionaryRef>(values[i]), NIMBO_KEY("Default"));
       if (isDefault == kCFBooleanTrue) {
-        if (syntaxName) *syntaxName = CFSTR("Keyword");
+        if (syntaxName) *syntaxName = NIMBO_KEY("Keyword");
         if (value) *value = keys[i];
         return true;
       }
     }
   }
-  if (CFStringRef name = NimboStringValue(NimboGetFeatureSyntax(feature, CFSTR("Name")), CFSTR("Default"))) {
-    if (syntaxName) *syntaxName = CFSTR("Name");
+  if (CFStringRef name = NimboStringValue(NimboGetFeatureSyntax(feature, NIMBO_KEY("Name")), NIMBO_KEY("Default"))) {
+    if (syntaxName) *syntaxName = NIMBO_KEY("Name");
     if (value) *value = name;
     return true;
   }
-  if (CFNumberRef number = NimboNumberValue(NimboGetFeatureSyntax(feature, CFSTR("Number")), CFSTR("Default"))) {
-    if (syntaxName) *syntaxName = CFSTR("Number");
+  if (CFNumberRef number = NimboNumberValue(NimboGetFeatureSyntax(feature, NIMBO_KEY("Number")), NIMBO_KEY("Default"))) {
+    if (syntaxName) *syntaxName = NIMBO_KEY("Number");
     if (value) *value = number;
     return true;
   }

@@ -13,8 +13,8 @@
 //   keyword     "ID" string; "Default" boolean; "Properties" with
 //               "JOTICValue" (the text in a file) and "NameSyntax" boolean
 //
-// Process-wide state (DeviceProfile.cpp): the profile (or none) and the
-// count of its users. Every pane's Initialize that goes on for the maker's
+// Process-wide state (DeviceProfile.cpp): the profile (or none), the count
+// of its users and the profile's generation. Every pane's Initialize that goes on for the maker's
 // printer is one user (NimboInitialize), its Terminate gives it up
 // (NimboFinalize); the profile is read once and freed when the last user
 // is gone, so one pane's Terminate never frees it under another. Main
@@ -22,6 +22,11 @@
 #pragma once
 
 #include "platform/cf.h"
+
+// A constant string made once per use site, for the profile's readers: the
+// platform's CFSTR looks its text up on every evaluation, which their inner
+// loops cannot pay.
+#define NIMBO_KEY(text) ([]() -> CFStringRef { static const CFStringRef made = CFSTR(text); return made; }())
 
 typedef CFDictionaryRef NimboFeature;
 typedef CFDictionaryRef NimboKeyword;
@@ -35,6 +40,10 @@ void NimboInitialize();
 void NimboFinalize();
 // True while a profile is loaded.
 Boolean NimboProfileLoaded();
+// Changes whenever a profile is loaded or freed, so that what a reader keeps
+// about the profile (its features, which live as long as the profile) can
+// tell when it is stale.
+UInt32 NimboProfileGeneration();
 
 // The feature under the ID in "Features"; NULL when there is none.
 NimboFeature NimboGetFeature(CFStringRef featureID);

@@ -1,6 +1,6 @@
 // The job-ticket import, reading and merging (see JoticImport.h).
 //
-// Process-wide state (owned here): gJOTICNodePath.
+// Process-wide state (owned here): gJOTICKeywordTexts.
 #include "jotic/JoticImport.h"
 
 #include <libxml/parser.h>
@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "jotic/JoticImportFeature.h"
@@ -18,12 +20,10 @@
 #include "shell/TicketAccess.h"
 #include "platform/system.h"
 
+
 namespace {
 
-// The path the node search has built so far; see JOTICImportGetNode.
-std::string* gJOTICNodePath = nullptr;
-
-#define kImportClient CFSTR("ORVEL")
+#define kImportClient NIMBO_KEY("ORVEL")
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -36,6 +36,7 @@ struct CtxtFree {
 // entity is ever expanded, loaded from a file or fetched.
 struct ParseGuard {
   bool entityDeclared = false;
+  std::string firstError;  // the first of libxml2's messages, with its line
 };
 
 void refuseEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
@@ -49,26 +50,39 @@ xmlParserInput* refuseExternalEntity(void* ctx, const xmlChar*, const xmlChar*) 
   return nullptr;
 }
 
+std::string utf8Of(CFStringRef string);
+
+// libxml2's own messages stay quiet: the first one is kept, so that the
+// reason of a refusal is told once, in the import's own line.
+void quiet(void* ctx, xmlErrorPtr error) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  auto* guard = ctxt ? static_cast<ParseGuard*>(ctxt->_private) : nullptr;
+  if (!guard || !error || !guard->firstError.empty() || error->level < XML_ERR_ERROR) return;
+  std::string reason = error->message ? error->message : "not well-formed XML";
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  guard->firstError = reason + " (line " + std::to_string(error->line) + ")";
+}
+
 void say(const std::string& line) { std::fprintf(stderr, "JOTIC import: %s\n", line.c_str()); }
 
-bool searchSiblings(xmlNodePtr node, const std::string& wanted, xmlNodePtr* found) {
-  std::string& path = *gJOTICNodePath;
+// Depth first through the sibling list: an element whose name is the path's
+// segment at offset continues the search among its children with the next
+// segment, and is the result when its segment is the last. The same as
+// building each element's dotted path and comparing it whole, without the
+// building.
+xmlNodePtr searchSiblings(xmlNodePtr node, std::string_view wanted, size_t offset) {
+  if (offset >= wanted.size() || wanted[offset] != '.') return nullptr;
+  size_t end = wanted.find('.', offset + 1);
+  if (end == std::string_view::npos) end = wanted.size();
+  const std::string_view segment = wanted.substr(offset + 1, end - offset - 1);
   for (; node; node = node->next) {
     if (node->type != XML_ELEMENT_NODE || !node->name) continue;
-    const size_t mark = path.size();
-    path += '.';
-    path += reinterpret_cast<const char*>(node->name);
-    if (path == wanted) {
-      *found = node;
-    } else if (wanted.size() > path.size() && wanted.compare(0, path.size(), path) == 0 &&
-               wanted[path.size()] == '.') {
-      // Only an element whose path begins the wanted one can lead to it.
-      searchSiblings(node->children, wanted, found);
-    }
-    path.resize(mark);
-    if (*found) return true;
+    const char* name = reinterpret_cast<const char*>(node->name);
+    if (std::strncmp(name, segment.data(), segment.size()) != 0 || name[segment.size()] != '\0') continue;
+    if (end == wanted.size()) return node;
+    if (xmlNodePtr found = searchSiblings(node->children, wanted, end)) return found;
   }
-  return false;
+  return nullptr;
 }
 
 CFStringRef createString(const char* utf8) {
@@ -76,23 +90,42 @@ CFStringRef createString(const char* utf8) {
                                  static_cast<CFIndex>(std::strlen(utf8)), kCFStringEncodingUTF8, false);
 }
 
-CFTypeRef keywordValue(const char* text, CFDictionaryRef keywords) {
-  if (!keywords) return nullptr;
-  CFStringRef wanted = createString(text);
-  if (!wanted) return nullptr;
+// The keyword IDs of a keyword dictionary by their texts, the first keyword
+// of a text in the dictionary's order winning; made once per dictionary of
+// the loaded profile (gJOTICKeywordTexts, dropped when the profile changes).
+struct KeywordTexts {
+  UInt32 generation = 0;
+  std::unordered_map<CFDictionaryRef, std::unordered_map<std::string, CFStringRef>> byDictionary;
+};
+KeywordTexts gJOTICKeywordTexts;
+
+const std::unordered_map<std::string, CFStringRef>& keywordTexts(CFDictionaryRef keywords) {
+  if (gJOTICKeywordTexts.generation != NimboProfileGeneration()) {
+    gJOTICKeywordTexts.byDictionary.clear();
+    gJOTICKeywordTexts.generation = NimboProfileGeneration();
+  }
+  auto found = gJOTICKeywordTexts.byDictionary.find(keywords);
+  if (found != gJOTICKeywordTexts.byDictionary.end()) return found->second;
+  std::unordered_map<std::string, CFStringRef>& texts = gJOTICKeywordTexts.byDictionary[keywords];
   const CFIndex count = CFDictionaryGetCount(keywords);
   std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(keywords, keys.data(), values.data());
-  CFTypeRef result = nullptr;
-  for (CFIndex i = 0; i < count && !result; ++i) {
+  for (CFIndex i = 0; i < count; ++i) {
     if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
     if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
-    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(values[i]), CFSTR("Properties"));
-    CFStringRef jotic = NimboStringValue(properties, CFSTR("JOTICValue"));
-    if (jotic && CFEqual(jotic, wanted)) result = CFRetain(keys[i]);
+    CFDictionaryRef properties =
+        NimboDictionaryValue(static_cast<CFDictionaryRef>(values[i]), NIMBO_KEY("Properties"));
+    CFStringRef jotic = NimboStringValue(properties, NIMBO_KEY("JOTICValue"));
+    if (jotic) texts.emplace(utf8Of(jotic), static_cast<CFStringRef>(keys[i]));
   }
-  CFRelease(wanted);
-  return result;
+  return texts;
+}
+
+CFTypeRef keywordValue(const char* text, CFDictionaryRef keywords) {
+  if (!keywords) return nullptr;
+  const auto& texts = keywordTexts(keywords);
+  auto found = texts.find(text);
+  return found == texts.end() ? nullptr : CFRetain(found->second);
 }
 
 bool numberLimit(CFDictionaryRef syntax, CFStringRef key, SInt64* limit) {
@@ -104,8 +137,8 @@ CFTypeRef numberValue(const char* text, CFDictionaryRef syntax) {
   SInt32 value = 0;
   if (!JOTICImportParseInteger(text, &value)) return nullptr;
   SInt64 limit = 0;
-  if (numberLimit(syntax, CFSTR("Minimum"), &limit) && value < limit) return nullptr;
-  if (numberLimit(syntax, CFSTR("Maximum"), &limit) && value > limit) return nullptr;
+  if (numberLimit(syntax, NIMBO_KEY("Minimum"), &limit) && value < limit) return nullptr;
+  if (numberLimit(syntax, NIMBO_KEY("Maximum"), &limit) && value > limit) return nullptr;
   return CFNumberCreate(kCFAllocatorDefault, kCFNumberCFIndexType, &value);
 }
 
@@ -114,8 +147,8 @@ CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
   if (!name) return nullptr;
   const CFIndex length = CFStringGetLength(name);
   SInt64 limit = 0;
-  bool valid = !numberLimit(syntax, CFSTR("Length"), &limit) || length <= limit;
-  CFStringRef characters = NimboStringValue(syntax, CFSTR("CharacterSet"));
+  bool valid = !numberLimit(syntax, NIMBO_KEY("Length"), &limit) || length <= limit;
+  CFStringRef characters = NimboStringValue(syntax, NIMBO_KEY("CharacterSet"));
   if (valid && characters) {
     CFCharacterSetRef set = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, characters);
     std::vector<UniChar> units(static_cast<size_t>(length));
@@ -141,12 +174,12 @@ void storeDefault(NimboFeature feature, CFMutableDictionaryRef target, CFStringR
   CFStringRef syntax = nullptr;
   CFTypeRef value = nullptr;
   if (!target || !NimboGetFeatureDefaultValue(feature, &syntax, &value)) return;
-  if (CFEqual(syntax, CFSTR("Keyword"))) {
+  if (CFEqual(syntax, NIMBO_KEY("Keyword"))) {
     SInt32 mapped = 0;
     if (keywordKey && CFGetTypeID(value) == CFStringGetTypeID() &&
         JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
       storeNumber(target, keywordKey, mapped);
-  } else if (CFEqual(syntax, CFSTR("Number"))) {
+  } else if (CFEqual(syntax, NIMBO_KEY("Number"))) {
     SInt32 number = 0;
     if (numberKey && CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &number))
       storeNumber(target, numberKey, number);
@@ -159,7 +192,7 @@ void storeDefault(NimboFeature feature, CFMutableDictionaryRef target, CFStringR
 
 bool isSecretKey(CFTypeRef key) {
   if (!key || CFGetTypeID(key) != CFStringGetTypeID()) return false;
-  CFRange found = CFStringFind(static_cast<CFStringRef>(key), CFSTR("Password"), kCFCompareCaseInsensitive);
+  CFRange found = CFStringFind(static_cast<CFStringRef>(key), NIMBO_KEY("Password"), kCFCompareCaseInsensitive);
   return found.location != kCFNotFound;
 }
 
@@ -289,12 +322,19 @@ OSStatus JOTICImportFiles(AEDescList selection) {
 
 xmlDocPtr JOTICImportReadDocument(const char* path) {
   if (!path) return nullptr;
+  if (FILE* file = std::fopen(path, "rb")) {
+    std::fclose(file);
+  } else {
+    say(std::string(path) + ": cannot be opened: " + std::strerror(errno));
+    return nullptr;
+  }
   std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
   if (!ctxt || !ctxt->sax) return nullptr;
   ParseGuard guard;
   ctxt->_private = &guard;
   ctxt->sax->entityDecl = refuseEntityDecl;
   ctxt->sax->resolveEntity = refuseExternalEntity;
+  ctxt->sax->serror = quiet;
   std::unique_ptr<xmlDoc, DocFree> doc(
       xmlCtxtReadFile(ctxt.get(), path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (guard.entityDeclared) {
@@ -302,11 +342,8 @@ xmlDocPtr JOTICImportReadDocument(const char* path) {
     return nullptr;
   }
   if (!doc || !ctxt->wellFormed) {
-    const xmlError* error = xmlCtxtGetLastError(ctxt.get());
-    std::string reason = error && error->message ? error->message : "not well-formed XML";
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
-    say(std::string(path) + ": cannot be read: " + reason + " (line " + std::to_string(error ? error->line : 0) +
-        ")");
+    say(std::string(path) + ": cannot be read: " +
+        (guard.firstError.empty() ? std::string("not well-formed XML") : guard.firstError));
     return nullptr;
   }
   return doc.release();
@@ -325,26 +362,13 @@ OSStatus JOTICImportDocument(xmlDocPtr document, CFMutableDictionaryRef settings
       CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   _JOTICImportFeatureContext context{document, nullptr, mine};
 
-  CFArrayRef all = NimboGetFeaturesWithPropertyAndValue(CFSTR("JOTIC"), kCFBooleanTrue);
-  CFMutableArrayRef jobFeatures = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFMutableArrayRef operationFeatures = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  for (CFIndex i = 0; i < CFArrayGetCount(all); ++i) {
-    NimboFeature feature = static_cast<NimboFeature>(CFArrayGetValueAtIndex(all, i));
-    CFStringRef id = NimboStringValue(feature, CFSTR("ID"));
-    bool operation = id && (CFEqual(id, CFSTR("JobName")) || CFEqual(id, CFSTR("SenderName")));
-    CFArrayAppendValue(operation ? operationFeatures : jobFeatures, feature);
-  }
-  CFRelease(all);
-
   if (xmlNodePtr attributes = JOTICImportGetNode(root, ".jotic.job-template-attributes"))
     context.node = attributes->children;
-  JOTICImportApplyFeatures(jobFeatures, &context);
+  JOTICImportApplyJobFeatures(&context);
   // The job's name and sender stand in the operation attributes.
   xmlNodePtr operation = JOTICImportGetNode(root, ".jotic.jotic-operation-attributes");
   context.node = operation ? operation->children : nullptr;
-  JOTICImportApplyFeatures(operationFeatures, &context);
-  CFRelease(jobFeatures);
-  CFRelease(operationFeatures);
+  JOTICImportApplyOperationFeatures(&context);
 
   ComputeFinishingOptionKey(mine);
   const CFIndex count = CFDictionaryGetCount(mine);
@@ -368,27 +392,21 @@ OSStatus JOTICImportFileAtPath(const char* path, CFMutableDictionaryRef settings
 
 xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path) {
   if (!first || !path) return nullptr;
-  const bool outermost = gJOTICNodePath == nullptr;
-  std::string built;
-  if (outermost) gJOTICNodePath = &built;
-  xmlNodePtr found = nullptr;
-  searchSiblings(first, path, &found);
-  if (outermost) gJOTICNodePath = nullptr;
-  return found;
+  return searchSiblings(first, path, 0);
 }
 
 CFStringRef JOTICImportGetNodeSyntax(xmlNodePtr element) {
-  if (!element || element->type != XML_ELEMENT_NODE) return CFSTR("--Unknown--");
+  if (!element || element->type != XML_ELEMENT_NODE) return NIMBO_KEY("--Unknown--");
   xmlChar* syntax = xmlGetProp(element, reinterpret_cast<const xmlChar*>("syntax"));
-  CFStringRef result = CFSTR("--Unknown--");
+  CFStringRef result = NIMBO_KEY("--Unknown--");
   if (syntax) {
     const char* text = reinterpret_cast<const char*>(syntax);
     if (!std::strcmp(text, "keyword") || !std::strcmp(text, "mimeMediaType") || !std::strcmp(text, "enum"))
-      result = CFSTR("Keyword");
+      result = NIMBO_KEY("Keyword");
     else if (!std::strcmp(text, "integer"))
-      result = CFSTR("Number");
+      result = NIMBO_KEY("Number");
     else if (!std::strcmp(text, "name") || !std::strcmp(text, "uri") || !std::strcmp(text, "text"))
-      result = CFSTR("Name");
+      result = NIMBO_KEY("Name");
     xmlFree(syntax);
   }
   return result;
@@ -425,9 +443,9 @@ Boolean JOTICImportParseInteger(const char* text, SInt32* value) {
 CFTypeRef JOTICImportNodeValue(xmlNodePtr element, CFStringRef syntaxName, CFDictionaryRef syntax) {
   const char* text = nullptr;
   if (!syntaxName || !syntax || !JOTICImportNodeText(element, &text)) return nullptr;
-  if (CFEqual(syntaxName, CFSTR("Keyword"))) return keywordValue(text, syntax);
-  if (CFEqual(syntaxName, CFSTR("Number"))) return numberValue(text, syntax);
-  if (CFEqual(syntaxName, CFSTR("Name"))) return nameValue(text, syntax);
+  if (CFEqual(syntaxName, NIMBO_KEY("Keyword"))) return keywordValue(text, syntax);
+  if (CFEqual(syntaxName, NIMBO_KEY("Number"))) return numberValue(text, syntax);
+  if (CFEqual(syntaxName, NIMBO_KEY("Name"))) return nameValue(text, syntax);
   return nullptr;
 }
 
@@ -440,23 +458,23 @@ Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureCont
   if (xmlNodePtr element = JOTICImportGetNode(context->node, path)) {
     CFStringRef syntaxName = JOTICImportGetNodeSyntax(element);
     CFTypeRef value = JOTICImportNodeValue(element, syntaxName, NimboGetFeatureSyntax(feature, syntaxName));
-    if (value && CFEqual(syntaxName, CFSTR("Name")) &&
-        NimboGetFeatureProperty(feature, CFSTR("KeywordsUseNameSyntax")) == kCFBooleanTrue) {
+    if (value && CFEqual(syntaxName, NIMBO_KEY("Name")) &&
+        NimboGetFeatureProperty(feature, NIMBO_KEY("KeywordsUseNameSyntax")) == kCFBooleanTrue) {
       // The name may stand for one of the feature's keywords.
-      CFArrayRef keywords = NimboGetKeywordsWithPropertyAndValue(feature, CFSTR("JOTICValue"), value);
+      CFArrayRef keywords = NimboGetKeywordsWithPropertyAndValue(feature, NIMBO_KEY("JOTICValue"), value);
       CFRelease(value);
       value = nullptr;
       if (CFArrayGetCount(keywords) == 1) {
         NimboKeyword keyword = static_cast<NimboKeyword>(CFArrayGetValueAtIndex(keywords, 0));
-        CFDictionaryRef properties = NimboDictionaryValue(keyword, CFSTR("Properties"));
-        CFStringRef id = NimboStringValue(keyword, CFSTR("ID"));
-        if (id && properties && CFDictionaryGetValue(properties, CFSTR("NameSyntax")) == kCFBooleanTrue) {
+        CFDictionaryRef properties = NimboDictionaryValue(keyword, NIMBO_KEY("Properties"));
+        CFStringRef id = NimboStringValue(keyword, NIMBO_KEY("ID"));
+        if (id && properties && CFDictionaryGetValue(properties, NIMBO_KEY("NameSyntax")) == kCFBooleanTrue) {
           value = CFRetain(id);
-          syntaxName = CFSTR("Keyword");
+          syntaxName = NIMBO_KEY("Keyword");
         }
       }
       CFRelease(keywords);
-    } else if (value && CFEqual(syntaxName, CFSTR("Name"))) {
+    } else if (value && CFEqual(syntaxName, NIMBO_KEY("Name"))) {
       if (nameKey && (!check || check(static_cast<CFStringRef>(value)))) {
         CFDictionarySetValue(target, nameKey, value);
         used = true;
@@ -464,14 +482,14 @@ Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureCont
       CFRelease(value);
       value = nullptr;
     }
-    if (value && CFEqual(syntaxName, CFSTR("Keyword"))) {
+    if (value && CFEqual(syntaxName, NIMBO_KEY("Keyword"))) {
       SInt32 mapped = 0;
       if (map) {
         if (keywordKey && JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
           storeNumber(target, keywordKey, mapped);
         used = true;
       }
-    } else if (value && CFEqual(syntaxName, CFSTR("Number")) && numberKey) {
+    } else if (value && CFEqual(syntaxName, NIMBO_KEY("Number")) && numberKey) {
       CFDictionarySetValue(target, numberKey, value);
       used = true;
     }

@@ -14,9 +14,10 @@
 // then its top-level keys replace those of the files before it, so the
 // last file decides every key it sets.
 //
-// Process-wide state (JoticImport.cpp): gJOTICNodePath, the path the node
-// search has built so far (made by the outermost search, freed when it
-// returns). Main thread only; not reentrant.
+// Process-wide state (JoticImport.cpp): gJOTICKeywordTexts, each keyword
+// dictionary's keyword IDs by their texts, made on first use and dropped
+// when the profile changes (the profile itself is DeviceProfile.h's, the
+// nesting kind JoticImportFeature.h's). Main thread only; not reentrant.
 #pragma once
 
 #include <libxml/tree.h>

@@ -31,8 +31,10 @@
 //
 // Process-wide state (JoticImportFeature.cpp): gJOTICNestingKind, 0 while
 // the job level is read, 2 inside a cover, 3 inside an insert, 4 inside a
-// page exception; each special-page rule restores the kind it found. Main
-// thread only; not reentrant.
+// page exception; each special-page rule restores the kind it found; and
+// gJOTICPlan, the profile's features in the order they are applied, made
+// again when the profile changes (NimboProfileGeneration). Main thread
+// only; not reentrant.
 #pragma once
 
 #include "platform/cf.h"
@@ -44,6 +46,11 @@
 void JOTICImportFeature(const void* feature, void* context);
 // Applies every feature of the array in the documented order.
 void JOTICImportApplyFeatures(CFArrayRef features, _JOTICImportFeatureContext* context);
+// Applies the profile's features (those with "JOTIC" true) in the documented
+// order: every one but the job's name and sender, which stand in the
+// operation attributes; and those two.
+void JOTICImportApplyJobFeatures(_JOTICImportFeatureContext* context);
+void JOTICImportApplyOperationFeatures(_JOTICImportFeatureContext* context);
 // The position of a feature ID in the rule table; IDs without a rule rank
 // after every row.
 CFIndex JOTICImportFeatureRank(CFStringRef featureID);
