@@ -220,4 +220,37 @@ TEST_F(RoundTrip, ExportImportExportKeepsEverythingTheImportReads) {
   CFRelease(t);
 }
 
+// The golden files (also the fuzz target's seeds): the rich ticket as the
+// export writes it, and an older file with the hold in the save disposition
+// and the pages per subset as a plain number.
+TEST_F(RoundTrip, TheGoldenFilesRead) {
+  useProductProfile();
+  const std::string golden = ORVEL_SHARED_FIXTURES "/jotic/import/";
+  ASSERT_EQ(JOTICImportFileAtPath((golden + "rich.jotic").c_str(), settings_), noErr);
+  CFMutableDictionaryRef t = richTicket();
+  exportText(t, (dir_.path() / "e1.jotic").string());
+  CFMutableDictionaryRef fresh =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  ASSERT_EQ(JOTICImportFileAtPath((dir_.path() / "e1.jotic").c_str(), fresh), noErr);
+  EXPECT_TRUE(CFEqual(fresh, settings_));
+  CFRelease(fresh);
+  CFRelease(t);
+
+  CFDictionaryRemoveAllValues(settings_);
+  ASSERT_EQ(JOTICImportFileAtPath((golden + "older.jotic").c_str(), settings_), noErr);
+  EXPECT_EQ(num(settings_, P "JobType/JobType"), 2);
+  EXPECT_EQ(num(settings_, P "FinishingOffsetPagesPerSubset"), 4);
+  EXPECT_EQ(num(settings_, P "FinishingOffsetEnableSubset"), 1);
+  EXPECT_EQ(num(settings_, P "FinishingOffset"), 4);
+  EXPECT_EQ(num(settings_, P "FinishingStaple2Value"), 10);
+  EXPECT_EQ(num(settings_, P "FinishingHolePunchValue"), 33);
+  EXPECT_EQ(num(settings_, P "FinishingHolePunchOptions"), 5);
+  EXPECT_EQ(num(settings_, P "FinishingOptions"), 49);
+  EXPECT_EQ(num(settings_, P "JobLevelStock/Type"), 6);
+  EXPECT_EQ(num(settings_, P "JobLevelStock/Modulus"), 5);
+  EXPECT_EQ(str(settings_, P "JobLevelStock/CustomType"), "Tab stock");
+  EXPECT_EQ(num(settings_, P "JobLevelStock/Size"), 75);
+  EXPECT_EQ(num(settings_, P "JobLevelStock/Width"), 20000);
+}
+
 }  // namespace
