@@ -196,8 +196,6 @@ class Extension {
   }
 
   const PlugInIntfVTable& table() const { return *interface_->vtable; }
-  // The loaded bundle (borrowed).
-  CFBundleRef bundle() const { return plugIn_.get(); }
   PMPlugInHeaderInterface* header() const { return reinterpret_cast<PMPlugInHeaderInterface*>(interface_); }
 
   // Releases the interface (the print dialog's last step).
@@ -283,17 +281,11 @@ bool succeeded(const char* entryPoint, OSStatus status) {
 
 // Plays the script: the dialog's own blocks on its window, the others
 // queued. Answers false (after the robot reported why) when anything failed.
-bool playScript(const robot::Script& script, WindowRef window, const std::string& snapshotDir, CFBundleRef bundle) {
+bool playScript(const robot::Script& script, WindowRef window, const std::string& snapshotDir) {
   std::vector<std::string> failures;
   {
     robot::Robot bot(robot::FailureMode::Record, [&failures](const std::string& m) { failures.push_back(m); });
     bot.snapshotModalWindows(snapshotDir);
-    // call-entry steps run a C function the bundle exports under the name.
-    bot.setEntryResolver([bundle](const std::string& name) -> robot::Robot::Entry {
-      Owned<CFStringRef> symbol(host::createString(name.c_str()));
-      return symbol ? reinterpret_cast<robot::Robot::Entry>(CFBundleGetFunctionPointerForName(bundle, symbol.get()))
-                    : nullptr;
-    });
     robot::Script queued;
     queued.answers = script.answers;
     std::vector<const robot::ScriptWindow*> mine;
@@ -416,7 +408,7 @@ int run(const host::Options& options) {
     return kExitEntryPoint;
   }
 
-  bool scriptFailed = script && !playScript(*script, dialog.window(), options.snapshotDir, extension.bundle());
+  bool scriptFailed = script && !playScript(*script, dialog.window(), options.snapshotDir);
   if (options.dump) std::fputs(host::dumpWindow(dialog.window()).c_str(), stderr);
   bool pictureFailed = false;
   if (!options.snapshot.empty()) {

@@ -123,8 +123,7 @@ struct Step {
     AnswerFile,      // texts = the paths (none: cancel), flag: a save-as answer
     ClickRow,        // target, path[0] = the row (1-based or a cell's text), flag = extend, number = clicks
     ClickHeader,     // target, path[0] = the column (1-based or its title)
-    ExpectRow,       // target, number = the 1-based row, texts = its cells' texts
-    CallEntry        // text = the entry's name, texts[0] = its argument
+    ExpectRow        // target, number = the 1-based row, texts = its cells' texts
   };
 
   Kind kind = Kind::Call;
@@ -191,9 +190,6 @@ class Steps {
                    double seconds = kDefaultWaitSeconds);
   // Runs the function with the window, for anything else.
   Steps& call(std::string description, std::function<void(WindowRef)> action);
-  // Runs the named entry (see Robot::setEntryResolver) with the text; the
-  // step fails unless the entry answers 0.
-  Steps& callEntry(std::string name, std::string argument);
 
   // Answers the next user notification with the button; with an expected
   // header, the notification's header must be that text. Write it before
@@ -299,11 +295,6 @@ class Steps {
 //   double-click-row CONTROL ROW
 //   click-header CONTROL COLUMN      a 1-based column or its quoted title
 //   expect-row CONTROL N "cell"...   the cells of the list's row N
-//   call-entry "NAME" "TEXT"   runs the entry NAME that the robot's owner
-//                              resolves (pde-host: a C function the loaded
-//                              bundle exports under that name, taking one
-//                              UTF-8 text and answering an OSStatus) with
-//                              TEXT; fails unless it answers 0
 //   wait-rows CONTROL N [SECONDS]    waits until the list shows N rows
 //
 // choose and expect-items also take a combo box (its list items).
@@ -387,12 +378,6 @@ class Robot {
   // Queues everything in a script.
   void load(const Script& script);
   void addAnswerer(Answerer answerer);
-  // Where call-entry steps find their entries: the resolver answers the
-  // function for a name, or NULL when there is none (the step then fails).
-  // Without a resolver every call-entry step fails.
-  using Entry = SInt32 (*)(const char* argument);
-  using EntryResolver = std::function<Entry(const std::string& name)>;
-  void setEntryResolver(EntryResolver resolver);
   // Saves a picture of every modal window into the folder (which must
   // exist): when its loop starts and when its loop ends, as
   // NN-NAME-shown.png and NN-NAME-closing.png, NN counting the pictures

@@ -457,13 +457,6 @@ struct Robot::Impl final : ui::automation::ModalObserver {
       case Step::Kind::Call:
         if (step.action) step.action(s.window);
         return failed ? Outcome::Failed : Outcome::Done;
-      case Step::Kind::CallEntry: {
-        Robot::Entry entry = entryResolver ? entryResolver(step.text) : nullptr;
-        if (!entry) return fails("there is no entry " + quoted(step.text));
-        const SInt32 status = entry(step.texts.empty() ? "" : step.texts[0].c_str());
-        if (failed) return Outcome::Failed;
-        return checked(status == 0, "the entry answered " + std::to_string(status));
-      }
       case Step::Kind::Answer: {
         std::lock_guard<std::mutex> lock(mutex);
         answers.push_back({step.button, step.text, s.id, step.describe()});
@@ -734,7 +727,6 @@ struct Robot::Impl final : ui::automation::ModalObserver {
 
   std::deque<Queued> queued;
   std::vector<Answerer> answerers;
-  EntryResolver entryResolver;
   // Outermost first; Session objects keep their address while nested
   // loops come and go.
   std::vector<std::unique_ptr<Session>> sessions;
@@ -794,8 +786,6 @@ void Robot::load(const Script& script) {
 }
 
 void Robot::addAnswerer(Answerer answerer) { impl_->answerers.push_back(std::move(answerer)); }
-
-void Robot::setEntryResolver(EntryResolver resolver) { impl_->entryResolver = std::move(resolver); }
 
 void Robot::snapshotModalWindows(std::string directory) { impl_->snapshotDir = std::move(directory); }
 

@@ -460,16 +460,6 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
     }
     return true;
   }
-  if (word == "call-entry") {
-    std::optional<std::string> name = args.string("the entry's name");
-    if (!name) return false;
-    if (name->empty()) return args.bad("the entry's name is empty");
-    std::optional<std::string> argument = args.string("the entry's text");
-    if (!argument) return false;
-    if (!args.done()) return false;
-    steps->callEntry(*name, *argument);
-    return true;
-  }
   if (word == "cancel-file-dialog") {
     if (!args.done()) return false;
     steps->cancelFileDialog();

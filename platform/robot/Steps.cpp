@@ -124,7 +124,6 @@ std::string Step::describe() const {
     }
     case Kind::WaitUntil: return "wait-until " + text::quote(text);
     case Kind::Call: return "call " + text::quote(text);
-    case Kind::CallEntry: return "call-entry " + text::quote(text) + " " + text::quote(texts.empty() ? "" : texts[0]);
     case Kind::Answer:
       return std::string("answer-alert ") + buttonName(button) + (text.empty() ? "" : " " + text::quote(text));
     case Kind::AnswerColor: return flag ? "answer-color " + text::rgb(color) : std::string("answer-color cancel");
@@ -257,13 +256,6 @@ Steps& Steps::call(std::string description, std::function<void(WindowRef)> actio
   Step& s = push(Step::Kind::Call);
   s.text = std::move(description);
   s.action = std::move(action);
-  return *this;
-}
-
-Steps& Steps::callEntry(std::string name, std::string argument) {
-  Step& s = push(Step::Kind::CallEntry);
-  s.text = std::move(name);
-  s.texts = {std::move(argument)};
   return *this;
 }
 

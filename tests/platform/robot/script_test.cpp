@@ -307,42 +307,4 @@ TEST_F(ScriptFileTest, LoadedScriptPlaysTheDialog) {
   EXPECT_EQ(response, static_cast<CFOptionFlags>(kCFUserNotificationAlternateResponse));
 }
 
-// call-entry: the robot's owner resolves the name; the step passes the
-// text and fails unless the entry answers 0, or when no entry has the name.
-std::string gEntryText;
-SInt32 recordingEntry(const char* text) {
-  gEntryText = text;
-  return gEntryText == "refuse" ? -208 : 0;
-}
-
-TEST(ScriptCallEntry, RunsTheResolvedEntryWithItsText) {
-  std::string error;
-  std::optional<robot::Script> script = robot::parseScript(
-      "window \"W\"\n  call-entry \"Import\" \"/tmp/a b.jotic\"\n", "entry.script", &error);
-  ASSERT_TRUE(script) << error;
-  ASSERT_EQ(script->windows[0].steps.list().size(), 1u);
-  EXPECT_EQ(script->windows[0].steps.list()[0].describe(), "call-entry \"Import\" \"/tmp/a b.jotic\"");
-  for (const char* bad : {"call-entry", "call-entry \"Import\"", "call-entry \"\" \"x\"",
-                          "call-entry \"Import\" \"x\" \"y\""})
-    EXPECT_FALSE(robot::parseScript(std::string("window \"W\"\n") + bad + "\n", "bad.script", &error)) << bad;
-
-  Dialog d("Settings", "Print Settings");
-  // A robot reports its first failure only: one robot per case.
-  auto play = [&](const robot::Steps& steps, std::vector<std::string>* failures) {
-    robot::Robot bot(robot::FailureMode::Record, [&](const std::string& m) { failures->push_back(m); });
-    bot.setEntryResolver([](const std::string& name) -> robot::Robot::Entry {
-      return name == "Import" ? recordingEntry : nullptr;
-    });
-    return bot.perform(d.window, steps);
-  };
-  std::vector<std::string> failures;
-  EXPECT_TRUE(play(script->windows[0].steps, &failures));
-  EXPECT_EQ(gEntryText, "/tmp/a b.jotic");
-  EXPECT_FALSE(play(robot::Steps().callEntry("Import", "refuse"), &failures));
-  EXPECT_FALSE(play(robot::Steps().callEntry("Missing", "x"), &failures));
-  ASSERT_EQ(failures.size(), 2u);
-  EXPECT_THAT(failures[0], ::testing::HasSubstr("the entry answered -208"));
-  EXPECT_THAT(failures[1], ::testing::HasSubstr("there is no entry \"Missing\""));
-}
-
 }  // namespace
