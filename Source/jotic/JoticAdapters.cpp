@@ -362,7 +362,8 @@ void FillMediaData(_MEDIADATA* media, CFDictionaryRef stock, int mode, CFStringR
       return;
     }
     if (value(stock, CFSTR("CustomNameOnly")) && isTrue(stock, CFSTR("CustomNameOnly"))) {
-      if (JoticString name = escaped(stock, CFSTR("CustomName"))) {
+      JoticString name = escaped(stock, CFSTR("CustomName"));
+      if (name && !name->empty()) {
         media->szMediaKey = std::move(name);
         return;
       }

@@ -16,8 +16,8 @@
 //   background-form names to their first 255 bytes before escaping, all
 //   cut at a character boundary and never inside an entity.
 // - A stock whose "Source" is not the post-fuser inserter (10), or whose
-//   "CustomNameOnly" is not true together with a "CustomName", is described
-//   by its other keys (the source has no JOTIC keyword).
+//   "CustomNameOnly" is not true together with a non-empty "CustomName", is
+//   described by its other keys (the source has no JOTIC keyword).
 // - Negative stock dimensions count as unset, like 0x80000000.
 // - Hole-punch value 49 (options 49, 50, 52) gives punch code 38, which has
 //   no punch position: the finishings then carry only the hole count.

@@ -2,7 +2,7 @@
 #include "jotic/JoticExport.h"
 
 #include <errno.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -90,11 +90,17 @@ void writeFullColor(const JoticWriteSink* sink, CFDictionaryRef settings) {
   FinalizePageData(&page);
 }
 
-// The mode bits 0666 less the process's umask, for the new file.
-mode_t newFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// A new file of a name not yet taken in the folder, made as fopen's "w"
+// makes one (mode 0666 less the umask); its name goes to *path. -1 with
+// errno set when none can be made.
+int createTemporaryFile(const std::string& folder, std::string* path) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *path = folder + "/.jotic-export-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 OSStatus fail(OSStatus status) {
@@ -102,9 +108,10 @@ OSStatus fail(OSStatus status) {
   return status;
 }
 
-OSStatus failErrno(const char* what, const std::string& path) {
+// Says why a file call failed; answers ioErr.
+OSStatus reportErrno(const char* what, const std::string& path) {
   std::fprintf(stderr, "JOTICExportToFileAtPath(): %s %s: %s\n", what, path.c_str(), std::strerror(errno));
-  return fail(ioErr);
+  return ioErr;
 }
 
 }  // namespace
@@ -218,36 +225,37 @@ OSStatus JOTICExportToFileAtPath(const char* path) {
     return fail(kJoticNothingToExportErr);
   }
 
+  status = JoticExportSettingsToFile(settings, path);
+  CFRelease(settings);
+  return status == noErr ? noErr : fail(status);
+}
+
+OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path) {
+  if (!settings || !path || !*path) return paramErr;
   // A new file beside the target, renamed over it once complete.
   std::string target(path);
   std::string::size_type slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  std::string temp = folder + "/.jotic-export-XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    CFRelease(settings);
-    return failErrno("cannot make a file in", folder);
-  }
+  std::string temp;
+  int fd = createTemporaryFile(folder, &temp);
+  if (fd < 0) return reportErrno("cannot make a file in", folder);
   FILE* file = fdopen(fd, "w");
   if (!file) {
     close(fd);
     unlink(temp.c_str());
-    CFRelease(settings);
-    return failErrno("cannot write", temp);
+    return reportErrno("cannot write", temp);
   }
-  fchmod(fd, newFileMode());
-  status = WriteJOTIC(file, settings, 0, NULL);
-  CFRelease(settings);
-  bool flushed = std::fflush(file) == 0 && fsync(fd) == 0;
+  OSStatus status = WriteJOTIC(file, settings, 0, NULL);
   bool closed = std::fclose(file) == 0;
-  if (status == noErr && (!flushed || !closed)) status = ioErr;
-  if (status == noErr && rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return failErrno("cannot put the file in place at", target);
-  }
+  if (status == noErr && !closed) status = ioErr;
   if (status != noErr) {
     unlink(temp.c_str());
-    return fail(status);
+    return status;
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    OSStatus renamed = reportErrno("cannot put the file in place at", target);
+    unlink(temp.c_str());
+    return renamed;
   }
   return noErr;
 }
@@ -286,7 +294,7 @@ void JOTICExportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parms
   NavDisposeReply(&reply);
 }
 
-OSStatus RunModalJOTICExportDialog() {
+extern "C" OSStatus RunModalJOTICExportDialog() {
   NavDialogCreationOptions options;
   OSStatus status = NavGetDefaultDialogCreationOptions(&options);
   if (status != noErr) return status;

@@ -39,14 +39,21 @@ enum { kJoticFileType = 'utf8', kJoticFileCreator = 'VKV ' };
 // Runs the put-file dialog; when the user saves, exports to the chosen
 // folder and name. Answers the dialog's failure status, the export's status
 // after a save (0 when it succeeded), 0 when the user cancels, and memFullErr
-// when the dialog's callback cannot be made.
-OSStatus RunModalJOTICExportDialog();
+// when the dialog's callback cannot be made. Exported by name from the
+// bundle (C linkage), so a host can start it as the Advanced panel does.
+extern "C" OSStatus RunModalJOTICExportDialog();
 // The dialog's event callback; callBackUD is the OSStatus* the export's
 // status goes to.
 void JOTICExportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parms, void* callBackUD);
 
 // Exports to the file's POSIX path (UTF-8). See the statuses above.
 OSStatus JOTICExportToFileAtPath(const char* path);
+
+// The file part of the export: WriteJOTIC into a new temporary file in the
+// path's folder, renamed over the path only when everything was written
+// (flushed and closed); on failure the temporary file is removed and the
+// path left as it was. Statuses as above.
+OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path);
 
 // A new dictionary (the caller releases it) of every top-level item of the
 // ticket whose key begins with "com.orvel", the passcode left out; NULL when

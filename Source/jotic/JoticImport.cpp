@@ -265,19 +265,20 @@ OSStatus setTicketValue(PMTicketRef ticket, CFStringRef key, CFTypeRef value) {
 
 // ---- The dialog -----------------------------------------------------------
 
-OSStatus RunModalJOTICImportDialog() {
+extern "C" OSStatus RunModalJOTICImportDialog() {
   NavDialogCreationOptions options;
   OSStatus status = NavGetDefaultDialogCreationOptions(&options);
   if (status != noErr) return status;
   NavEventUPP callback = NewNavEventUPP(JOTICImportNavEventProc);
   NavDialogRef dialog = nullptr;
-  if (NavCreateChooseFileDialog(&options, nullptr, callback, nullptr, nullptr, nullptr, &dialog) == noErr && dialog)
+  OSStatus imported = noErr;
+  if (NavCreateChooseFileDialog(&options, nullptr, callback, nullptr, nullptr, &imported, &dialog) == noErr && dialog)
     NavDialogRun(dialog);
   DisposeNavEventUPP(callback);
-  return status;
+  return imported;
 }
 
-void JOTICImportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parameters, void*) {
+void JOTICImportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parameters, void* userData) {
   if (!parameters) return;
   if (selector == kNavCBTerminate) {
     NavDialogDispose(parameters->context);
@@ -286,7 +287,10 @@ void JOTICImportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr param
   if (selector != kNavCBUserAction) return;
   NavReplyRecord reply;
   if (NavDialogGetReply(parameters->context, &reply) != noErr) return;
-  if (parameters->userAction == kNavUserActionChoose) JOTICImportFiles(reply.selection);
+  if (parameters->userAction == kNavUserActionChoose) {
+    OSStatus status = JOTICImportFiles(reply.selection);
+    if (userData) *static_cast<OSStatus*>(userData) = status;
+  }
   NavDisposeReply(&reply);
 }
 
@@ -518,13 +522,4 @@ OSStatus JOTICImportMergeIntoJobTicket(PMPrintSession session, CFDictionaryRef s
     setTicketValue(ticket, key, values[i]);
   }
   return PDESync(session, 1);
-}
-
-extern "C" OSStatus OrvelJOTICImportFile(const char* path) {
-  CFMutableDictionaryRef settings =
-      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  OSStatus status = JOTICImportFileAtPath(path, settings);
-  if (status == noErr) status = JOTICImportMergeIntoJobTicket(GetCurrentPrintSession(), settings);
-  CFRelease(settings);
-  return status;
 }

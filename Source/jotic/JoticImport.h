@@ -45,10 +45,14 @@ struct _JOTICImportFeatureContext {
 typedef Boolean (*JOTICNameCheck)(CFStringRef name);
 
 // Runs the choose-file dialog; the chosen files are imported by the event
-// callback. Answers the status of the dialog options (0).
-OSStatus RunModalJOTICImportDialog();
-// The dialog's event callback: imports the selection on Choose, disposes of
-// the dialog when it terminates.
+// callback. Answers the dialog options' failure status, the import's status
+// after a Choose (0 when it succeeded, so a file that cannot be read is not
+// reported as imported), 0 when the user cancels. Exported by name, for the
+// stand-in print dialog's call step.
+extern "C" OSStatus RunModalJOTICImportDialog();
+// The dialog's event callback: imports the selection on Choose (its status
+// goes to the OSStatus userData points to, when given), disposes of the
+// dialog when it terminates.
 void JOTICImportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parameters, void* userData);
 // Reads every file of the selection and merges what was read into the
 // current session's ticket. Answers the merge's status, or the last file's
@@ -101,7 +105,3 @@ Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureCont
 // and nothing done for empty settings. Each key and value goes to standard
 // error as a DEBUG line; passcodes are never shown.
 OSStatus JOTICImportMergeIntoJobTicket(PMPrintSession session, CFDictionaryRef settings);
-
-// For the stand-in print dialog's script step: imports the file at the
-// UTF-8 path into the current session, as choosing it in the dialog does.
-extern "C" OSStatus OrvelJOTICImportFile(const char* path);

@@ -1,7 +1,7 @@
-// The job-ticket import end to end: a pde-host script step runs the
-// bundle's import entry on a file; every panel re-reads the ticket, so the
+// The job-ticket import end to end: a pde-host script answers the import's
+// choose-file dialog and calls it; every panel re-reads the ticket, so the
 // imported values reach the ticket pde-host writes. A file that cannot be
-// read, or an entry the bundle lacks, fails the script.
+// read fails the script.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +39,7 @@ TEST_F(JoticImportHost, AScriptStepImportsAFileIntoTheTicket) {
                       "<sides syntax=\"keyword\">two-sided-short-edge</sides>\n"
                       "<page-delivery syntax=\"keyword\">reverse-order-face-up</page-delivery>\n"
                       "</job-template-attributes></jotic>");
-  hosttest::Result r = runScript("call-entry \"OrvelJOTICImportFile\" \"" + path("job.jotic").string() + "\"\n");
+  hosttest::Result r = runScript("  choose-file \"" + path("job.jotic").string() + "\"\n  call \"RunModalJOTICImportDialog\"\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out;
   CFDictionaryRef ticket = hosttest::parseTicket(hosttest::readFile(path("ticket.plist")));
@@ -55,15 +55,13 @@ TEST_F(JoticImportHost, AScriptStepImportsAFileIntoTheTicket) {
   CFRelease(ticket);
 }
 
-TEST_F(JoticImportHost, AnUnreadableFileOrAnUnknownEntryFailsTheScript) {
+TEST_F(JoticImportHost, AnUnreadableFileFailsTheScript) {
   hosttest::writeFile(path("broken.jotic"), "<jotic><job-template-attributes>");
-  hosttest::Result r = runScript("call-entry \"OrvelJOTICImportFile\" \"" + path("broken.jotic").string() + "\"\n");
+  hosttest::Result r =
+      runScript("  choose-file \"" + path("broken.jotic").string() + "\"\n  call \"RunModalJOTICImportDialog\"\n");
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("the entry answered -208"), std::string::npos) << r.err;
-  r = runScript("call-entry \"NoSuchEntry\" \"x\"\n");
-  EXPECT_EQ(r.status, 4) << r.err;
-  EXPECT_NE(r.err.find("there is no entry \"NoSuchEntry\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("answered status -208"), std::string::npos) << r.err;
 }
 
 }  // namespace

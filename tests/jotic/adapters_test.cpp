@@ -185,6 +185,10 @@ TEST(JoticMediaRecord, SourceAndNameOnly) {
   m = JoticMediaRecord(named);
   EXPECT_EQ(m.szMediaKey.value_or(""), "House &lt;A&gt;");
   EXPECT_EQ(m.nMediaType, -1);
+  Held<CFDictionaryRef> emptyName(plist(yes("CustomNameOnly") + str("CustomName", "") + num("Type", 2)));
+  m = JoticMediaRecord(emptyName);
+  EXPECT_FALSE(m.szMediaKey);
+  EXPECT_EQ(m.nMediaType, 1);
   Held<CFDictionaryRef> notOnly(plist(no("CustomNameOnly") + str("CustomName", "House") + num("Type", 2)));
   m = JoticMediaRecord(notOnly);
   EXPECT_FALSE(m.szMediaKey);
