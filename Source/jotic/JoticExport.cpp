@@ -241,9 +241,10 @@ OSStatus JoticExportSettingsToFile(CFDictionaryRef settings, const char* path) {
   if (fd < 0) return reportErrno("cannot make a file in", folder);
   FILE* file = fdopen(fd, "w");
   if (!file) {
+    OSStatus status = reportErrno("cannot write", temp);
     close(fd);
     unlink(temp.c_str());
-    return reportErrno("cannot write", temp);
+    return status;
   }
   OSStatus status = WriteJOTIC(file, settings, 0, NULL);
   bool closed = std::fclose(file) == 0;
