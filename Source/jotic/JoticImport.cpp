@@ -1,6 +1,7 @@
 // The job-ticket import, reading and merging (see JoticImport.h).
 //
-// Process-wide state (owned here): gJOTICKeywordTexts.
+// Process-wide state (owned here): gJOTICKeywordTexts, gJOTICCharacterSets,
+// gJOTICNodeIndex.
 #include "jotic/JoticImport.h"
 
 #include <libxml/parser.h>
@@ -65,16 +66,45 @@ void quiet(void* ctx, xmlErrorPtr error) {
 
 void say(const std::string& line) { std::fprintf(stderr, "JOTIC import: %s\n", line.c_str()); }
 
+// While a document is read (gJOTICNodeIndex.active), each sibling list the
+// search meets is indexed once: its elements by name, in document order.
+struct NodeIndex {
+  bool active = false;
+  std::unordered_map<xmlNodePtr, std::unordered_map<std::string_view, std::vector<xmlNodePtr>>> lists;
+};
+NodeIndex gJOTICNodeIndex;
+
+const std::vector<xmlNodePtr>* indexed(xmlNodePtr first, std::string_view name) {
+  auto list = gJOTICNodeIndex.lists.find(first);
+  if (list == gJOTICNodeIndex.lists.end()) {
+    std::unordered_map<std::string_view, std::vector<xmlNodePtr>> byName;
+    for (xmlNodePtr node = first; node; node = node->next)
+      if (node->type == XML_ELEMENT_NODE && node->name)
+        byName[reinterpret_cast<const char*>(node->name)].push_back(node);
+    list = gJOTICNodeIndex.lists.emplace(first, std::move(byName)).first;
+  }
+  auto found = list->second.find(name);
+  return found == list->second.end() ? nullptr : &found->second;
+}
+
 // Depth first through the sibling list: an element whose name is the path's
 // segment at offset continues the search among its children with the next
 // segment, and is the result when its segment is the last. The same as
 // building each element's dotted path and comparing it whole, without the
 // building.
 xmlNodePtr searchSiblings(xmlNodePtr node, std::string_view wanted, size_t offset) {
-  if (offset >= wanted.size() || wanted[offset] != '.') return nullptr;
+  if (!node || offset >= wanted.size() || wanted[offset] != '.') return nullptr;
   size_t end = wanted.find('.', offset + 1);
   if (end == std::string_view::npos) end = wanted.size();
   const std::string_view segment = wanted.substr(offset + 1, end - offset - 1);
+  if (gJOTICNodeIndex.active) {
+    const std::vector<xmlNodePtr>* named = indexed(node, segment);
+    if (!named) return nullptr;
+    if (end == wanted.size()) return named->front();
+    for (xmlNodePtr element : *named)
+      if (xmlNodePtr found = searchSiblings(element->children, wanted, end)) return found;
+    return nullptr;
+  }
   for (; node; node = node->next) {
     if (node->type != XML_ELEMENT_NODE || !node->name) continue;
     const char* name = reinterpret_cast<const char*>(node->name);
@@ -84,6 +114,16 @@ xmlNodePtr searchSiblings(xmlNodePtr node, std::string_view wanted, size_t offse
   }
   return nullptr;
 }
+
+// Indexes the document's sibling lists while it is read; the index goes with
+// the reading, before the document can be freed.
+struct IndexedReading {
+  IndexedReading() { gJOTICNodeIndex.active = true; }
+  ~IndexedReading() {
+    gJOTICNodeIndex.active = false;
+    gJOTICNodeIndex.lists.clear();
+  }
+};
 
 CFStringRef createString(const char* utf8) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(utf8),
@@ -142,6 +182,33 @@ CFTypeRef numberValue(const char* text, CFDictionaryRef syntax) {
   return CFNumberCreate(kCFAllocatorDefault, kCFNumberCFIndexType, &value);
 }
 
+// The character set of a profile's "CharacterSet" text, made once per text
+// of the loaded profile (gJOTICCharacterSets, freed when the profile
+// changes).
+struct CharacterSets {
+  UInt32 generation = 0;
+  std::unordered_map<CFStringRef, CFCharacterSetRef> byText;
+  ~CharacterSets() { clear(); }
+  void clear() {
+    for (auto& [text, set] : byText)
+      if (set) CFRelease(set);
+    byText.clear();
+  }
+};
+CharacterSets gJOTICCharacterSets;
+
+CFCharacterSetRef characterSet(CFStringRef characters) {
+  if (gJOTICCharacterSets.generation != NimboProfileGeneration()) {
+    gJOTICCharacterSets.clear();
+    gJOTICCharacterSets.generation = NimboProfileGeneration();
+  }
+  auto found = gJOTICCharacterSets.byText.find(characters);
+  if (found != gJOTICCharacterSets.byText.end()) return found->second;
+  CFCharacterSetRef set = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, characters);
+  gJOTICCharacterSets.byText.emplace(characters, set);
+  return set;
+}
+
 CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
   CFStringRef name = createString(text);
   if (!name) return nullptr;
@@ -150,7 +217,7 @@ CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
   bool valid = !numberLimit(syntax, NIMBO_KEY("Length"), &limit) || length <= limit;
   CFStringRef characters = NimboStringValue(syntax, NIMBO_KEY("CharacterSet"));
   if (valid && characters) {
-    CFCharacterSetRef set = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, characters);
+    CFCharacterSetRef set = characterSet(characters);
     std::vector<UniChar> units(static_cast<size_t>(length));
     CFStringGetCharacters(name, CFRangeMake(0, length), units.data());
     for (UniChar unit : units) {
@@ -159,7 +226,6 @@ CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
         break;
       }
     }
-    if (set) CFRelease(set);
   }
   if (valid) return name;
   CFRelease(name);
@@ -365,6 +431,7 @@ OSStatus JOTICImportDocument(xmlDocPtr document, CFMutableDictionaryRef settings
   CFMutableDictionaryRef mine =
       CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
   _JOTICImportFeatureContext context{document, nullptr, mine};
+  IndexedReading indexing;
 
   if (xmlNodePtr attributes = JOTICImportGetNode(root, ".jotic.job-template-attributes"))
     context.node = attributes->children;

@@ -15,9 +15,12 @@
 // last file decides every key it sets.
 //
 // Process-wide state (JoticImport.cpp): gJOTICKeywordTexts, each keyword
-// dictionary's keyword IDs by their texts, made on first use and dropped
-// when the profile changes (the profile itself is DeviceProfile.h's, the
-// nesting kind JoticImportFeature.h's). Main thread only; not reentrant.
+// dictionary's keyword IDs by their texts, and gJOTICCharacterSets, the
+// character sets of the names, both made on first use and dropped when the
+// profile changes; gJOTICNodeIndex, the element names of each sibling list
+// of the document being read, dropped when its reading ends (the profile
+// itself is DeviceProfile.h's, the nesting kind JoticImportFeature.h's).
+// Main thread only; not reentrant.
 #pragma once
 
 #include <libxml/tree.h>
