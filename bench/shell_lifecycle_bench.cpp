@@ -75,8 +75,18 @@ struct Pane {
   PMPDEContext context = nullptr;
 };
 
+// paperlist 1: the sample printer's device URI, so Open starts the worker
+// that asks the printer's host for its paper list and Close ends it;
+// paperlist 0: a device URI without a host, no worker, which shows the
+// worker's share of the wall time.
 void BM_ShellLifecycle(benchmark::State& state) {
   Stage& s = stage();
+  PMPrintSession session = s.session;
+  if (state.range(0) == 0) {
+    static PMPrintSession withoutWorker = nullptr;
+    if (!withoutWorker) PlatformSessionCreateForPrinter(CFSTR("Bench"), ORVEL_SAMPLE_PPD, "usb:orvel", &withoutWorker);
+    s.session = withoutWorker;
+  }
   for (auto _ : state) {
     s.newWindow();
     Pane pane(s);
@@ -85,8 +95,9 @@ void BM_ShellLifecycle(benchmark::State& state) {
       break;
     }
   }
+  s.session = session;
 }
-BENCHMARK(BM_ShellLifecycle);
+BENCHMARK(BM_ShellLifecycle)->ArgName("paperlist")->Arg(1)->Arg(0);
 
 // The shell's next-panel command, as the print dialog's window receives it.
 void nextPanel(WindowRef window) {
