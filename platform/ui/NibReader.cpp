@@ -6,7 +6,12 @@
 // Process-wide state: the table of live nib references (liveNibs), so that
 // a stale or doubly disposed reference is refused rather than followed; and
 // the images nibs name (nibImages: resource file -> decoded image), read
-// once per process, since a bundle's resources do not change while loaded.
+// once per process, since a bundle's resources do not change while loaded; and
+// the parsed nibs by file (parsedNibs), so that a nib opened again (every
+// pane opens the same nibs) is not read and parsed again. A parsed nib is
+// kept with the identity of the file it came from (device, inode, size,
+// modification time) and used again only while the file is still that one;
+// a file changed in the last seconds is parsed each time.
 //
 // An image a control names (bevelbutton, imagewell, imageview) is the
 // bundle resource of that file name, found as CFBundleCopyResourceURL finds
@@ -16,12 +21,16 @@
 // standard error.
 #include "platform/ui/Nib.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +50,8 @@
 struct OpaqueIBNibRef {
   std::string name;  // as the caller gave it ("PDE_Shell")
   std::string path;
-  ui::nib::NibDesc desc;
-  cf::Ref<__CFBundle> bundle;  // where the nib's images are resources
+  std::shared_ptr<const ui::nib::NibDesc> desc;  // shared with the cache and other references
+  cf::Ref<__CFBundle> bundle;                      // where the nib's images are resources
 };
 
 namespace {
@@ -108,6 +117,63 @@ std::mutex nibMutex;
 std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>>& liveNibs() {
   static std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>> nibs;
   return nibs;
+}
+
+// What identifies the contents of a nib file for the cache.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// How old a nib file must be for its parse to be kept.
+constexpr time_t kSettledSeconds = 2;
+
+struct ParsedNib {
+  FileIdentity identity;
+  std::shared_ptr<const nib::NibDesc> desc;
+};
+
+// Process-wide: the parsed nibs by path, guarded by nibMutex.
+std::map<std::string, ParsedNib>& parsedNibs() {
+  static std::map<std::string, ParsedNib> nibs;
+  return nibs;
+}
+
+// The parsed nib of the file at path: the cached one while the file is the
+// same, else the file read and parsed (and cached). NULL with error set when
+// it does not parse; a malformed file is not cached, so every attempt
+// reports it.
+std::shared_ptr<const nib::NibDesc> parsedNib(const std::string& path, std::string& error) {
+  std::optional<FileIdentity> identity = identityOf(path);
+  if (identity) {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    auto it = parsedNibs().find(path);
+    if (it != parsedNibs().end() && it->second.identity == *identity) return it->second.desc;
+  }
+  auto desc = std::make_shared<nib::NibDesc>();
+  if (!nib::parseNib(path, *desc, error)) return nullptr;
+  // The identity taken before the read: a file changed meanwhile is read
+  // again next time rather than taken for the old one. A file modified in
+  // the last seconds is not kept either: a second change within the same
+  // tick of the file clock, to the same size, would not show in its
+  // identity. A bundle's nibs are older than that.
+  if (identity && identityOf(path) == identity && ::time(nullptr) - identity->modified.tv_sec > kSettledSeconds) {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    parsedNibs()[path] = ParsedNib{*identity, desc};
+  }
+  return desc;
 }
 
 std::shared_ptr<OpaqueIBNibRef> findNib(IBNibRef ref) {
@@ -530,7 +596,8 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibN
   nib->path = reinterpret_cast<const char*>(path);
   nib->bundle = cf::Ref<__CFBundle>::retain(inBundle);
   std::string error;
-  if (!ui::nib::parseNib(nib->path, nib->desc, error)) {
+  nib->desc = parsedNib(nib->path, error);
+  if (!nib->desc) {
     std::fprintf(stderr, "CreateNibReferenceWithCFBundle: nib \"%s\" cannot be used: %s\n", name.c_str(),
                  error.c_str());
     return coreFoundationUnknownErr;
@@ -567,7 +634,7 @@ void DisposeNibReference(IBNibRef inNibRef) {
 OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* outWindow) {
   return fromNib(
       "CreateWindowFromNib", "window", inNibRef, inName, outWindow,
-      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findWindow(name); },
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc->findWindow(name); },
       [](const OpaqueIBNibRef& nib, const ui::nib::WindowDesc& desc, WindowRef* out) {
         return WindowBuilder(nib, desc).build(out);
       });
@@ -576,7 +643,7 @@ OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* o
 OSStatus CreateMenuFromNib(IBNibRef inNibRef, CFStringRef inName, MenuRef* outMenuRef) {
   return fromNib(
       "CreateMenuFromNib", "menu", inNibRef, inName, outMenuRef,
-      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findMenu(name); },
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc->findMenu(name); },
       [](const OpaqueIBNibRef&, const ui::nib::MenuDesc& desc, MenuRef* out) { return buildMenu(desc, out); });
 }
 
