@@ -14,16 +14,11 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "shell/UTF8Text.h"
 
 namespace {
 
-std::optional<std::string> utf8(CFStringRef s) {
-  if (!s) return std::nullopt;
-  CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(s), kCFStringEncodingUTF8) + 1;
-  std::vector<char> buffer(static_cast<size_t>(size));
-  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) return std::nullopt;
-  return std::string(buffer.data());
-}
+std::optional<std::string> utf8(CFStringRef s) { return UTF8Text(s); }
 
 // The path of a standard folder that is already there.
 std::optional<std::string> findFolder(FSVolumeRefNum domain, OSType type) {
@@ -57,17 +52,17 @@ bool exists(const std::string& path) {
 // Renames an unusable preference file out of the way of the next write, to
 // the first free name of "<path>.corrupt", "<path>.corrupt-2", ...; false
 // when it is still in the way.
-bool keepAside(const std::string& path, const char* why) {
+bool keepAside(const std::string& path, const char* why, const char* caller = "CopyUserPreferences()") {
   std::string kept;
   for (int n = 1; n <= 1000 && kept.empty(); ++n) {
     std::string candidate = path + ".corrupt" + (n == 1 ? std::string() : "-" + std::to_string(n));
     if (!exists(candidate)) kept = candidate;
   }
   if (!kept.empty() && ::rename(path.c_str(), kept.c_str()) == 0) {
-    std::fprintf(stderr, "CopyUserPreferences(): %s %s; kept it as %s\n", path.c_str(), why, kept.c_str());
+    std::fprintf(stderr, "%s: %s %s; kept it as %s\n", caller, path.c_str(), why, kept.c_str());
     return true;
   }
-  std::fprintf(stderr, "CopyUserPreferences(): %s %s and could not be kept aside (%s); the next save replaces it\n",
+  std::fprintf(stderr, "%s: %s %s and could not be kept aside (%s); the next save replaces it\n", caller,
                path.c_str(), why, kept.empty() ? "no free name" : std::strerror(errno));
   return false;
 }
@@ -212,6 +207,10 @@ Boolean WriteUserPreferences(CFStringRef fileName, CFPropertyListRef plist) {
     return false;
   }
   return true;
+}
+
+Boolean KeepPreferenceFileAside(const std::string& path, const char* why) {
+  return keepAside(path, why, "KeepPreferenceFileAside()");
 }
 
 CFURLRef CopyPreferenceFileURL(CFStringRef fileName) {

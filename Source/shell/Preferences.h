@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/cf.h"
 
@@ -59,6 +60,12 @@ Boolean WriteUserPreferences(CFStringRef fileName, CFPropertyListRef plist);
 // is missing. NULL when the Application Support folder is missing, the
 // folder cannot be made, or fileName is empty, ".." or holds a "/".
 CFURLRef CopyPreferenceFileURL(CFStringRef fileName);
+
+// Renames the unusable file at path (why says what is wrong with it) to the
+// first free name of "<path>.corrupt", "<path>.corrupt-2", ..., so that the
+// next write does not lose it; standard error says where it went. False
+// when it is still in the way.
+Boolean KeepPreferenceFileAside(const std::string& path, const char* why);
 
 // The property list held by the machine-wide file fileName, with mutable
 // containers and leaves (caller releases); NULL when the folder or the file

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/cf/CFData.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFNumber.h"
 #include "platform/cf/Object.h"
 #include "platform/cf/StringImpl.h"
 
@@ -705,9 +707,10 @@ bool writeAll(int fd, const UInt8* bytes, size_t size) {
 }
 
 // Replaces the file at path with bytes: a new file in the same folder is
-// written and flushed, then renamed over path. On failure errno tells why
-// and the old file, if any, is untouched.
-bool writeFileAtomically(const std::string& path, const UInt8* bytes, size_t size) {
+// written and flushed, then renamed over path; mode (when >= 0) is the new
+// file's permission bits. On failure errno tells why and the old file, if
+// any, is untouched.
+bool writeFileAtomically(const std::string& path, const UInt8* bytes, size_t size, int mode) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -728,7 +731,17 @@ bool writeFileAtomically(const std::string& path, const UInt8* bytes, size_t siz
     if (file.fd < 0 && errno != EEXIST) return false;
   }
   if (file.fd < 0) return false;
-  if (exists) (void)::fchmod(file.fd, old.st_mode & 07777);
+  if (mode >= 0) {
+    if (::fchmod(file.fd, static_cast<mode_t>(mode)) != 0) {
+      int savedErrno = errno;
+      file.closeNow();
+      ::unlink(temp.c_str());
+      errno = savedErrno;
+      return false;
+    }
+  } else if (exists) {
+    (void)::fchmod(file.fd, old.st_mode & 07777);
+  }
   bool ok = writeAll(file.fd, bytes, size) && ::fsync(file.fd) == 0;
   int savedErrno = errno;
   ok = file.closeNow() && ok;
@@ -766,8 +779,23 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef 
   return error == 0;
 }
 
-Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite, CFDictionaryRef, SInt32* errorCode) {
+const CFStringRef kCFURLFilePOSIXMode = CFSTR("kCFURLFilePOSIXMode");
+
+Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite, CFDictionaryRef properties,
+                                              SInt32* errorCode) {
   SInt32 error = 0;
+  int mode = -1;
+  if (properties) {
+    CFTypeRef value = CFDictionaryGetValue(properties, kCFURLFilePOSIXMode);
+    SInt32 bits = 0;
+    if (value && (CFGetTypeID(value) != CFNumberGetTypeID() ||
+                  !CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &bits) || bits < 0 ||
+                  bits > 0777)) {
+      if (errorCode) *errorCode = kCFURLImproperArgumentsError;
+      return false;
+    }
+    if (value) mode = bits;
+  }
   bool directory = false;
   std::optional<std::string> path = resourcePath(url, error, &directory);
   if (path && directory) {
@@ -775,7 +803,8 @@ Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrit
   } else if (path && !cf::isType(dataToWrite, CFDataGetTypeID())) {
     error = kCFURLImproperArgumentsError;
   } else if (path) {
-    if (!writeFileAtomically(*path, CFDataGetBytePtr(dataToWrite), static_cast<size_t>(CFDataGetLength(dataToWrite))))
+    if (!writeFileAtomically(*path, CFDataGetBytePtr(dataToWrite), static_cast<size_t>(CFDataGetLength(dataToWrite)),
+                             mode))
       error = errorFromErrno(errno);
   }
   if (errorCode) *errorCode = error;

@@ -118,8 +118,12 @@ Boolean CFURLCreateDataAndPropertiesFromResource(CFAllocatorRef alloc, CFURLRef 
                                                  CFDictionaryRef* properties, CFArrayRef desiredProperties,
                                                  SInt32* errorCode);
 // Replaces the file of a file URL with data, atomically (see above). A URL
-// with a directory path makes that folder instead. propertiesToWrite is
-// ignored.
+// with a directory path makes that folder instead. Of propertiesToWrite
+// only kCFURLFilePOSIXMode is understood (for a file): the new file has
+// that mode (permission bits 0777 only) before it takes the old one's
+// place. Without it a new file keeps the mode of the file it replaces, or
+// 0666 less the umask.
+extern const CFStringRef kCFURLFilePOSIXMode;  // CFNumber
 Boolean CFURLWriteDataAndPropertiesToResource(CFURLRef url, CFDataRef dataToWrite, CFDictionaryRef propertiesToWrite,
                                               SInt32* errorCode);
 

@@ -22,6 +22,7 @@
 #include "platform/graphics/FixMath.h"
 #include "platform/graphics/FontFaces.h"
 #include "platform/graphics/FontRegistry.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -679,5 +680,15 @@ OSStatus ATSUDirectReleaseLayoutDataArrayPtr(ATSULineRef /*iLineRef*/, ATSUDirec
 
 FMFont FMGetFontFromATSFontRef(ATSFontRef iFont) { return fonts::fontByID(iFont) ? iFont : 0; }
 ATSFontRef FMGetATSFontRefFromFont(FMFont iFont) { return fonts::fontByID(iFont) ? iFont : 0; }
+
+OSStatus FMGetFontContainer(FMFont iFont, FSSpec* oFontContainer) {
+  if (!oFontContainer) return paramErr;
+  oFontContainer->path[0] = 0;
+  const fonts::Font* f = fonts::fontByID(iFont);
+  if (!f) return kFMInvalidFontErr;
+  if (f->file.size() >= sizeof oFontContainer->path) return bdNamErr;  // never cut
+  std::memcpy(oFontContainer->path, f->file.c_str(), f->file.size() + 1);
+  return noErr;
+}
 
 }  // extern "C"

@@ -33,6 +33,7 @@
 
 #include "platform/graphics/CGContext.h"
 #include "platform/graphics/QuickDraw.h"
+#include "platform/system/Files.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -214,6 +215,11 @@ OSStatus ATSUDirectReleaseLayoutDataArrayPtr(ATSULineRef iLineRef, ATSUDirectDat
 // kInvalidFont (0) for a reference that names no font.
 FMFont FMGetFontFromATSFontRef(ATSFontRef iFont);
 ATSFontRef FMGetATSFontRefFromFont(FMFont iFont);
+// The file that holds the font (fontconfig's file; a collection holds
+// several faces): kFMInvalidFontErr for an unknown font, paramErr for a
+// NULL oFontContainer, bdNamErr for a path too long for the record.
+enum { kFMInvalidFontErr = -982 };
+OSStatus FMGetFontContainer(FMFont iFont, FSSpec* oFontContainer);
 
 #ifdef __cplusplus
 }

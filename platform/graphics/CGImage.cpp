@@ -31,9 +31,14 @@ struct CGColorSpace final : cf::Object {
   size_t components;
 };
 
+// A source keeps its bytes, so that images after the first (a TIFF's
+// pages, a GIF's frames) are decoded when asked for; the first is decoded
+// when the source is made.
 struct CGImageSource final : cf::Object {
   CGImageSource() : cf::Object(sourceTypeID()) {}
   CGImageSourceStatus status = kCGImageStatusUnknownType;
+  std::vector<uint8_t> bytes;
+  size_t count = 0;
   cf::Ref<CGImage> image;
 };
 
@@ -100,17 +105,30 @@ cairo_surface_t* imageSurface(CGImageRef image) {
 
 namespace {
 
+CGImageSourceStatus statusOf(graphics::DecodeStatus status) {
+  switch (status) {
+    case graphics::DecodeStatus::ok: return kCGImageStatusComplete;
+    case graphics::DecodeStatus::unknownType:
+    case graphics::DecodeStatus::unsupported: return kCGImageStatusUnknownType;
+    case graphics::DecodeStatus::truncated: return kCGImageStatusUnexpectedEOF;
+    case graphics::DecodeStatus::invalidData: break;
+  }
+  return kCGImageStatusInvalidData;
+}
+
 CGImageSourceRef makeSource(std::span<const uint8_t> bytes) {
   auto source = std::make_unique<CGImageSource>();
   graphics::Pixels pixels;
-  switch (graphics::decodeImage(bytes, pixels)) {
-    case graphics::DecodeStatus::ok:
-      source->image = cf::Ref<CGImage>::adopt(graphics::createImage(pixels));
-      source->status = source->image ? kCGImageStatusComplete : kCGImageStatusInvalidData;
-      break;
-    case graphics::DecodeStatus::unknownType: source->status = kCGImageStatusUnknownType; break;
-    case graphics::DecodeStatus::truncated: source->status = kCGImageStatusUnexpectedEOF; break;
-    case graphics::DecodeStatus::invalidData: source->status = kCGImageStatusInvalidData; break;
+  const graphics::DecodeStatus decoded = graphics::decodeImage(bytes, pixels);
+  source->status = statusOf(decoded);
+  if (decoded == graphics::DecodeStatus::unsupported) graphics::reportUnsupported(bytes, "the image source's data");
+  if (decoded == graphics::DecodeStatus::ok) {
+    source->image = cf::Ref<CGImage>::adopt(graphics::createImage(pixels));
+    if (!source->image) source->status = kCGImageStatusInvalidData;
+  }
+  if (source->image) {
+    source->count = std::max<size_t>(1, graphics::imageCount(bytes));
+    if (source->count > 1) source->bytes.assign(bytes.begin(), bytes.end());
   }
   return source.release();
 }
@@ -178,12 +196,15 @@ CGImageSourceStatus CGImageSourceGetStatus(CGImageSourceRef source) {
 }
 
 size_t CGImageSourceGetCount(CGImageSourceRef source) {
-  return cf::isType(source, sourceTypeID()) && source->image ? 1 : 0;
+  return cf::isType(source, sourceTypeID()) && source->image ? source->count : 0;
 }
 
 CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index, CFDictionaryRef /*options*/) {
-  if (!cf::isType(source, sourceTypeID()) || !source->image || index != 0) return nullptr;
-  return retainRef(source->image.get());
+  if (!cf::isType(source, sourceTypeID()) || !source->image || index >= source->count) return nullptr;
+  if (index == 0) return retainRef(source->image.get());
+  graphics::Pixels pixels;
+  if (graphics::decodeImage(source->bytes, pixels, index) != graphics::DecodeStatus::ok) return nullptr;
+  return graphics::createImage(pixels);
 }
 
 }  // extern "C"

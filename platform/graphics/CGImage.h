@@ -53,9 +53,10 @@ size_t CGImageGetBitsPerPixel(CGImageRef image);
 size_t CGImageGetBytesPerRow(CGImageRef image);
 bool CGImageGetShouldInterpolate(CGImageRef image);
 
-// Image sources over a file: PNG, GIF (its first frame), JPEG, TIFF (its
-// first image), BMP and icon families
-// (the largest member). The status tells why an image is missing.
+// Image sources over a file: PNG, GIF (every frame, as shown), JPEG, JPEG
+// 2000, TIFF (every page), BMP and icon families (the largest member). A
+// PICT is not read (status kCGImageStatusUnknownType, with a line on
+// standard error saying so). The status tells why an image is missing.
 typedef enum {
   kCGImageStatusUnexpectedEOF = -5,
   kCGImageStatusInvalidData = -4,
@@ -72,9 +73,11 @@ CGImageSourceRef CGImageSourceCreateWithURL(CFURLRef url, CFDictionaryRef option
 CGImageSourceRef CGImageSourceCreateWithData(CFDataRef data, CFDictionaryRef options);
 CGImageSourceRef CGImageSourceCreateWithDataProvider(CGDataProviderRef provider, CFDictionaryRef options);
 CGImageSourceStatus CGImageSourceGetStatus(CGImageSourceRef source);
-// 1 for a source that decodes, else 0.
+// The images of a source whose first image decodes (a TIFF's pages, a
+// GIF's frames, else 1); 0 when the first does not.
 size_t CGImageSourceGetCount(CGImageSourceRef source);
-// The caller releases the image; NULL for an index out of range.
+// The caller releases the image; NULL for an index out of range or an
+// image that does not decode.
 CGImageRef CGImageSourceCreateImageAtIndex(CGImageSourceRef source, size_t index, CFDictionaryRef options);
 
 #ifdef __cplusplus

@@ -41,24 +41,42 @@ struct Pixels {
   std::vector<uint32_t> argb;
 };
 
-enum class DecodeStatus { ok, unknownType, invalidData, truncated };
-enum class ImageKind { unknown, png, gif, icns, jpeg, tiff, bmp };
+// unsupported: a known kind this system has no reader for (PICT).
+enum class DecodeStatus { ok, unknownType, invalidData, truncated, unsupported };
+enum class ImageKind { unknown, png, gif, icns, jpeg, tiff, bmp, jpeg2000, pict };
 
 ImageKind sniff(std::span<const uint8_t> bytes);
 // Each reader accepts any bytes: malformed data gives a failure status and
 // leaves out empty.
+// PNG: every bit depth and colour type; 16-bit samples are rescaled to 8
+// bits, nothing else is converted.
 DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out);
-DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out);
+// GIF: the frame of that index as shown, composed over the frames before it
+// by their disposal methods.
+DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out, size_t frame = 0);
 // The largest member of an icon family that decodes.
 DecodeStatus decodeICNS(std::span<const uint8_t> bytes, Pixels& out);
 // JPEG (baseline and progressive; grey, RGB or CMYK), TIFF (its first
 // image, any layout libtiff's RGBA reader takes) and BMP (uncompressed, or
 // 16 and 32 bits with channel masks; 1 to 32 bits a pixel).
 DecodeStatus decodeJPEG(std::span<const uint8_t> bytes, Pixels& out);
-DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out);
+DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out, size_t page = 0);
 DecodeStatus decodeBMP(std::span<const uint8_t> bytes, Pixels& out);
-// Any of them, by the data's signature.
-DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out);
+// JPEG 2000 (OpenJPEG), as a JP2 file or a bare codestream: grey, RGB or
+// sYCC, with or without alpha, any precision up to 16 bits, subsampled
+// components stretched to the image's grid.
+DecodeStatus decodeJPEG2000(std::span<const uint8_t> bytes, Pixels& out);
+// Any of them, by the data's signature: the image of that index (a TIFF's
+// page, a GIF's frame; 0 for the others). A PICT answers unsupported.
+DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out, size_t index = 0);
+// How many images the data holds: a TIFF's pages, a GIF's frames (as far
+// as their structure reads), 1 for the other kinds; 0 for unknown data.
+size_t imageCount(std::span<const uint8_t> bytes);
+size_t gifFrameCount(std::span<const uint8_t> bytes);
+size_t tiffPageCount(std::span<const uint8_t> bytes);
+// The line on standard error that says why a picture of a known kind
+// cannot be read (a PICT), naming where it came from.
+void reportUnsupported(std::span<const uint8_t> bytes, const std::string& where);
 // Whether a picture of that size may be decoded (within kMaxImageSide and
 // kMaxImagePixels, and not empty).
 bool imageSizeAllowed(uint64_t width, uint64_t height);

@@ -1,6 +1,8 @@
 // Graphics importers: a decoder opened on an image file (PNG, GIF, JPEG,
-// TIFF, BMP or icon family), which draws the picture into a port or makes
-// an image of it.
+// JPEG 2000, TIFF, BMP or icon family), which draws the picture into a port
+// or makes an image of it. A GIF or TIFF gives its first frame or page. PICT
+// files are recognised but not read (codecUnimpErr, with a line on standard
+// error naming the file).
 #pragma once
 
 #include "platform/graphics/CGImage.h"
@@ -20,10 +22,18 @@ enum {
   kDontUseValidateToFindGraphicsImporter = 1L << 0
 };
 enum {
+  // GraphicsImportCreateCGImage: the image as the importer's current
+  // settings draw it (scaled to its bounds rectangle), not at its natural
+  // size.
+  kGraphicsImportCreateCGImageUsingCurrentSettings = 1L << 0
+};
+enum {
   // No importer understands the file's data.
   cantFindHandler = -2048,
   // The data was recognised but does not decode.
   codecBadDataErr = -8969,
+  // The data is of a kind this system recognises but has no reader for.
+  codecUnimpErr = -8962,
   invalidComponentID = -3000
 };
 
@@ -43,7 +53,9 @@ ComponentResult GraphicsImportGetGWorld(GraphicsImportComponent ci, CGrafPtr* po
 ComponentResult GraphicsImportSetBoundsRect(GraphicsImportComponent ci, const Rect* bounds);
 ComponentResult GraphicsImportGetBoundsRect(GraphicsImportComponent ci, Rect* bounds);
 ComponentResult GraphicsImportDraw(GraphicsImportComponent ci);
-// The picture at its natural size; the caller releases it.
+// The picture at its natural size, or with
+// kGraphicsImportCreateCGImageUsingCurrentSettings scaled to the bounds
+// rectangle (paramErr for an empty one); the caller releases it.
 ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent ci, CGImageRef* imageRef, UInt32 flags);
 // NULL is ignored (noErr); anything that is not an open importer answers
 // invalidComponentID.

@@ -1,6 +1,6 @@
 // The readers of the photographic formats a picture watermark may be made
-// of: JPEG (libjpeg-turbo), TIFF (libtiff, first image) and BMP (our own
-// reader). Like the other readers they take any bytes: dimensions are
+// of: JPEG (libjpeg-turbo), TIFF (libtiff, any page, stripped or tiled),
+// JPEG 2000 (OpenJPEG) and BMP (our own reader). Like the other readers they take any bytes: dimensions are
 // checked against kMaxImageSide and kMaxImagePixels before pixel memory is
 // allocated, every offset and length of the data before it is used, and the
 // libraries' complaints never reach the process's own error handlers.
@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 #include <jerror.h>
+#include <openjpeg.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -187,19 +188,45 @@ DecodeStatus decodeJPEG(std::span<const uint8_t> bytes, Pixels& out) {
   return status;
 }
 
-DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out) {
-  out = Pixels{};
-  if (sniff(bytes) != ImageKind::tiff) return DecodeStatus::unknownType;
-  TiffInput input{bytes};
+namespace {
+
+// A TIFF opened over the bytes with libtiff's complaints kept quiet and its
+// allocations capped; nullptr when it does not open.
+std::unique_ptr<TIFF, TiffCloser> openTiff(TiffInput& input) {
   std::unique_ptr<TIFFOpenOptions, TiffOptionsFree> options(TIFFOpenOptionsAlloc());
-  if (!options) return DecodeStatus::invalidData;
+  if (!options) return nullptr;
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffQuiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffQuiet, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxImagePixels * 4));
-  // "m": no memory mapping; "h": the header only is read now.
-  std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("image", "rm", &input, tiffRead, tiffWrite, tiffSeek,
-                                                          tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
+  // "m": no memory mapping.
+  return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpenExt("image", "rm", &input, tiffRead, tiffWrite, tiffSeek,
+                                                             tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
+}
+
+// Pages beyond this many are not counted or read.
+constexpr size_t kMaxTiffPages = 4096;
+
+}  // namespace
+
+size_t tiffPageCount(std::span<const uint8_t> bytes) {
+  if (sniff(bytes) != ImageKind::tiff) return 0;
+  TiffInput input{bytes};
+  auto tif = openTiff(input);
+  if (!tif) return 0;
+  // libtiff refuses directory chains that loop.
+  size_t pages = 1;
+  while (pages < kMaxTiffPages && TIFFReadDirectory(tif.get())) ++pages;
+  return pages;
+}
+
+DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out, size_t page) {
+  out = Pixels{};
+  if (sniff(bytes) != ImageKind::tiff) return DecodeStatus::unknownType;
+  TiffInput input{bytes};
+  auto tif = openTiff(input);
   if (!tif) return input.shortRead ? DecodeStatus::truncated : DecodeStatus::invalidData;
+  if (page >= kMaxTiffPages || (page > 0 && !TIFFSetDirectory(tif.get(), tdir_t(page))))
+    return DecodeStatus::invalidData;
   uint32_t w = 0, h = 0;
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||
       !imageSizeAllowed(w, h))
@@ -224,6 +251,143 @@ DecodeStatus decodeTIFF(std::span<const uint8_t> bytes, Pixels& out) {
     }
     out.argb[i] = argb(a, r, g, b);
   }
+  return DecodeStatus::ok;
+}
+
+// --- JPEG 2000 ---------------------------------------------------------------
+
+namespace {
+
+struct J2KInput {
+  std::span<const uint8_t> bytes;
+  uint64_t pos = 0;
+  bool ranOut = false;
+};
+
+OPJ_SIZE_T j2kRead(void* buffer, OPJ_SIZE_T size, void* data) {
+  auto* in = static_cast<J2KInput*>(data);
+  const uint64_t left = in->pos < in->bytes.size() ? in->bytes.size() - in->pos : 0;
+  if (left == 0) {
+    in->ranOut = true;
+    return OPJ_SIZE_T(-1);  // the end of the stream
+  }
+  const uint64_t n = std::min<uint64_t>(size, left);
+  if (n < size) in->ranOut = true;
+  std::memcpy(buffer, in->bytes.data() + in->pos, size_t(n));
+  in->pos += n;
+  return OPJ_SIZE_T(n);
+}
+OPJ_OFF_T j2kSkip(OPJ_OFF_T count, void* data) {
+  auto* in = static_cast<J2KInput*>(data);
+  if (count < 0) return -1;
+  const uint64_t left = in->pos < in->bytes.size() ? in->bytes.size() - in->pos : 0;
+  const uint64_t n = std::min<uint64_t>(uint64_t(count), left);
+  in->pos += n;
+  return OPJ_OFF_T(n);
+}
+OPJ_BOOL j2kSeek(OPJ_OFF_T to, void* data) {
+  auto* in = static_cast<J2KInput*>(data);
+  if (to < 0 || uint64_t(to) > in->bytes.size()) return OPJ_FALSE;
+  in->pos = uint64_t(to);
+  return OPJ_TRUE;
+}
+void j2kQuiet(const char*, void*) {}
+
+struct J2KCodec {
+  opj_codec_t* codec = nullptr;
+  opj_stream_t* stream = nullptr;
+  opj_image_t* image = nullptr;
+  ~J2KCodec() {
+    if (image) opj_image_destroy(image);
+    if (stream) opj_stream_destroy(stream);
+    if (codec) opj_destroy_codec(codec);
+  }
+};
+
+// A component's sample at the image's (x, y), scaled to 8 bits.
+uint32_t j2kSample(const opj_image_comp_t& c, uint32_t x, uint32_t y) {
+  const uint32_t cx = std::min<uint32_t>(x / c.dx, c.w - 1), cy = std::min<uint32_t>(y / c.dy, c.h - 1);
+  int64_t v = c.data[size_t(cy) * c.w + cx];
+  if (c.sgnd) v += int64_t(1) << (c.prec - 1);
+  const int64_t max = (int64_t(1) << c.prec) - 1;
+  v = std::clamp<int64_t>(v, 0, max);
+  return uint32_t((v * 255 + max / 2) / max);
+}
+
+uint32_t clamp255(double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); }
+
+}  // namespace
+
+DecodeStatus decodeJPEG2000(std::span<const uint8_t> bytes, Pixels& out) {
+  out = Pixels{};
+  if (sniff(bytes) != ImageKind::jpeg2000) return DecodeStatus::unknownType;
+  J2KInput input{bytes};
+  J2KCodec d;
+  d.codec = opj_create_decompress(bytes[0] == 0xFF ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);
+  if (!d.codec) return DecodeStatus::invalidData;
+  opj_set_info_handler(d.codec, j2kQuiet, nullptr);
+  opj_set_warning_handler(d.codec, j2kQuiet, nullptr);
+  opj_set_error_handler(d.codec, j2kQuiet, nullptr);
+  opj_dparameters_t parameters;
+  opj_set_default_decoder_parameters(&parameters);
+  if (!opj_setup_decoder(d.codec, &parameters)) return DecodeStatus::invalidData;
+  d.stream = opj_stream_create(64 * 1024, OPJ_TRUE);
+  if (!d.stream) return DecodeStatus::invalidData;
+  opj_stream_set_user_data(d.stream, &input, nullptr);
+  opj_stream_set_user_data_length(d.stream, bytes.size());
+  opj_stream_set_read_function(d.stream, j2kRead);
+  opj_stream_set_skip_function(d.stream, j2kSkip);
+  opj_stream_set_seek_function(d.stream, j2kSeek);
+  auto failed = [&] { return input.ranOut ? DecodeStatus::truncated : DecodeStatus::invalidData; };
+  if (!opj_read_header(d.stream, d.codec, &d.image) || !d.image) return failed();
+  // The size is checked before the samples are decoded.
+  const opj_image_t& header = *d.image;
+  if (header.x1 <= header.x0 || header.y1 <= header.y0 ||
+      !imageSizeAllowed(header.x1 - header.x0, header.y1 - header.y0) || header.numcomps < 1 || header.numcomps > 4)
+    return DecodeStatus::invalidData;
+  if (!opj_decode(d.codec, d.stream, d.image) || !opj_end_decompress(d.codec, d.stream)) return failed();
+  const opj_image_t& image = *d.image;
+  const uint32_t w = image.x1 - image.x0, h = image.y1 - image.y0;
+  for (uint32_t i = 0; i < image.numcomps; ++i) {
+    const opj_image_comp_t& c = image.comps[i];
+    if (!c.data || c.w == 0 || c.h == 0 || c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 16 ||
+        uint64_t(c.w) * c.dx < w || uint64_t(c.h) * c.dy < h)
+      return DecodeStatus::invalidData;
+  }
+  // Grey (with alpha), RGB or sYCC (with alpha); other colour spaces are
+  // refused rather than shown in wrong colours.
+  const uint32_t n = image.numcomps;
+  const bool colour = n >= 3;
+  if (image.color_space == OPJ_CLRSPC_CMYK || image.color_space == OPJ_CLRSPC_EYCC ||
+      (colour && image.color_space == OPJ_CLRSPC_GRAY) ||
+      (!colour && (image.color_space == OPJ_CLRSPC_SRGB || image.color_space == OPJ_CLRSPC_SYCC)))
+    return DecodeStatus::invalidData;
+  const bool ycc = colour && image.color_space == OPJ_CLRSPC_SYCC;
+  const bool alpha = n == 2 || n == 4;
+  Pixels pixels;
+  pixels.width = w;
+  pixels.height = h;
+  pixels.argb.resize(size_t(w) * h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint32_t r, g, b;
+      if (!colour) {
+        r = g = b = j2kSample(image.comps[0], x, y);
+      } else if (ycc) {
+        const double Y = j2kSample(image.comps[0], x, y), cb = double(j2kSample(image.comps[1], x, y)) - 128,
+                     cr = double(j2kSample(image.comps[2], x, y)) - 128;
+        r = clamp255(Y + 1.402 * cr);
+        g = clamp255(Y - 0.344136 * cb - 0.714136 * cr);
+        b = clamp255(Y + 1.772 * cb);
+      } else {
+        r = j2kSample(image.comps[0], x, y);
+        g = j2kSample(image.comps[1], x, y);
+        b = j2kSample(image.comps[2], x, y);
+      }
+      const uint32_t a = alpha ? j2kSample(image.comps[n - 1], x, y) : 255;
+      pixels.argb[size_t(y) * w + x] = argb(a, r, g, b);
+    }
+  out = std::move(pixels);
   return DecodeStatus::ok;
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/graphics/DataImpl.h"
 #include "platform/graphics/GraphicsImpl.h"
@@ -21,6 +22,10 @@ namespace graphics {
 namespace {
 
 constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The JP2 file's signature box, and the start of a bare JPEG 2000
+// codestream (SOC and SIZ markers).
+constexpr uint8_t kJP2Signature[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', '\r', '\n', 0x87, '\n'};
+constexpr uint8_t kJ2KSignature[4] = {0xFF, 0x4F, 0xFF, 0x51};
 
 
 uint32_t be32(const uint8_t* p) {
@@ -66,60 +71,101 @@ bool skipExtension(GifFileType* gif, GifByteType* block) {
   return true;
 }
 
-}  // namespace
-
-DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
-  out = Pixels{};
-  if (sniff(bytes) != ImageKind::gif) return DecodeStatus::unknownType;
-  GifInput input{bytes};
+// A GIF opened over the bytes; nullptr with the status when it does not
+// open or its screen is too large.
+std::unique_ptr<GifFileType, GifCloser> openGif(GifInput& input, DecodeStatus& status) {
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, readGifBytes, &error));
   // The header and screen descriptor take 13 bytes; a shorter file is cut.
-  if (!gif)
-    return error == D_GIF_ERR_READ_FAILED || bytes.size() < 13 ? DecodeStatus::truncated : DecodeStatus::invalidData;
-  const uint32_t screenW = uint32_t(std::max(0, int(gif->SWidth)));
-  const uint32_t screenH = uint32_t(std::max(0, int(gif->SHeight)));
-  if (!imageSizeAllowed(screenW, screenH)) return DecodeStatus::invalidData;
+  if (!gif) {
+    status = error == D_GIF_ERR_READ_FAILED || input.bytes.size() < 13 ? DecodeStatus::truncated
+                                                                        : DecodeStatus::invalidData;
+    return nullptr;
+  }
+  if (!imageSizeAllowed(uint32_t(std::max(0, int(gif->SWidth))), uint32_t(std::max(0, int(gif->SHeight))))) {
+    status = DecodeStatus::invalidData;
+    return nullptr;
+  }
+  status = DecodeStatus::ok;
+  return gif;
+}
 
+// One frame's graphic control: its disposal method and transparent index.
+struct FrameControl {
+  int disposal = 0;
   int transparent = -1;
+};
+
+// Reads records up to the next image descriptor (read too), keeping the
+// graphic control that precedes it. False at the end of the file (status
+// ok) or on an error (status says which).
+bool nextFrame(GifFileType* gif, FrameControl& control, DecodeStatus& status) {
+  control = FrameControl{};
+  status = DecodeStatus::ok;
   for (;;) {
     GifRecordType record = UNDEFINED_RECORD_TYPE;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) return gifFailure(gif.get());
-    if (record == TERMINATE_RECORD_TYPE) return DecodeStatus::invalidData;  // no picture at all
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR) return status = gifFailure(gif), false;
+    if (record == TERMINATE_RECORD_TYPE) return false;
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) return gifFailure(gif.get());
-      // Graphic control: block[0] is the block length, then flags, delay
-      // (2 bytes) and the transparent index.
-      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) transparent = (block[1] & 1) ? block[4] : -1;
-      if (!skipExtension(gif.get(), block)) return gifFailure(gif.get());
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return status = gifFailure(gif), false;
+      // Graphic control: block[0] is the block length, then flags
+      // (disposal in bits 2 to 4, transparency in bit 0), the delay (2
+      // bytes) and the transparent index.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+        control.disposal = (block[1] >> 2) & 7;
+        control.transparent = (block[1] & 1) ? block[4] : -1;
+      }
+      if (!skipExtension(gif, block)) return status = gifFailure(gif), false;
       continue;
     }
     if (record != IMAGE_DESC_RECORD_TYPE) continue;
-
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return gifFailure(gif.get());
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return status = gifFailure(gif), false;
     const GifImageDesc& desc = gif->Image;
     if (!imageSizeAllowed(uint32_t(std::max(0, desc.Width)), uint32_t(std::max(0, desc.Height))) || desc.Left < 0 ||
         desc.Top < 0)
-      return DecodeStatus::invalidData;
+      return status = DecodeStatus::invalidData, false;
+    return true;
+  }
+}
+
+}  // namespace
+
+DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out, size_t frame) {
+  out = Pixels{};
+  if (sniff(bytes) != ImageKind::gif) return DecodeStatus::unknownType;
+  GifInput input{bytes};
+  DecodeStatus status = DecodeStatus::ok;
+  auto gif = openGif(input, status);
+  if (!gif) return status;
+  const uint32_t screenW = uint32_t(gif->SWidth), screenH = uint32_t(gif->SHeight);
+
+  // The canvas starts transparent; each frame is drawn over what the
+  // frames before it left, then disposed of as it asks: 2 clears its
+  // rectangle, 3 restores what was there before it.
+  Pixels canvas;
+  canvas.width = screenW;
+  canvas.height = screenH;
+  canvas.argb.assign(size_t(screenW) * screenH, 0);
+  std::vector<uint32_t> before;
+  FrameControl control;
+  for (size_t index = 0;; ++index) {
+    if (!nextFrame(gif.get(), control, status)) return status == DecodeStatus::ok ? DecodeStatus::invalidData : status;
+    const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0) return DecodeStatus::invalidData;
-
-    Pixels pixels;
-    pixels.width = screenW;
-    pixels.height = screenH;
-    pixels.argb.assign(size_t(screenW) * screenH, 0);
+    if (control.disposal == 3) before = canvas.argb;
     std::vector<GifPixelType> line(size_t(desc.Width));
     auto putRow = [&](int row) {
       const int64_t y = int64_t(desc.Top) + row;
       if (y >= int64_t(screenH)) return;
       for (int x = 0; x < desc.Width; ++x) {
         const int64_t px = int64_t(desc.Left) + x;
-        const int index = line[size_t(x)];
-        if (px >= int64_t(screenW) || index == transparent || index >= map->ColorCount) continue;
-        const GifColorType& c = map->Colors[index];
-        pixels.argb[size_t(y) * screenW + size_t(px)] =
+        const int i = line[size_t(x)];
+        if (px >= int64_t(screenW) || i == control.transparent || i >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[i];
+        canvas.argb[size_t(y) * screenW + size_t(px)] =
             0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | uint32_t(c.Blue);
       }
     };
@@ -137,19 +183,105 @@ DecodeStatus decodeGIF(std::span<const uint8_t> bytes, Pixels& out) {
         putRow(row);
       }
     }
-    out = std::move(pixels);
-    return DecodeStatus::ok;
+    if (index == frame) {
+      out = std::move(canvas);
+      return DecodeStatus::ok;
+    }
+    if (control.disposal == 2) {
+      for (int64_t y = desc.Top; y < int64_t(desc.Top) + desc.Height && y < int64_t(screenH); ++y)
+        for (int64_t x = desc.Left; x < int64_t(desc.Left) + desc.Width && x < int64_t(screenW); ++x)
+          canvas.argb[size_t(y) * screenW + size_t(x)] = 0;
+    } else if (control.disposal == 3) {
+      canvas.argb = std::move(before);
+    }
   }
 }
 
-// --- PNG -------------------------------------------------------------------
+size_t gifFrameCount(std::span<const uint8_t> bytes) {
+  if (sniff(bytes) != ImageKind::gif) return 0;
+  GifInput input{bytes};
+  DecodeStatus status = DecodeStatus::ok;
+  auto gif = openGif(input, status);
+  if (!gif) return 0;
+  size_t frames = 0;
+  FrameControl control;
+  while (nextFrame(gif.get(), control, status)) {
+    // The frame's compressed data is skipped block by block.
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) break;
+    while (block)
+      if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return frames;
+    ++frames;
+  }
+  return frames;
+}
+
+// --- PNG ---------------------------------------------------------------------
 
 namespace {
 
-// Whether libpng stopped because the data ran out (its reader over memory
-// says "read beyond end of data"), not because the data is wrong.
-bool pngDataEnded(const png_image& image) {
-  return std::strstr(image.message, "end of data") != nullptr || std::strstr(image.message, "EOF") != nullptr;
+// libpng reports errors through png_error, which must not return: the
+// handler jumps back to the reader with the reason kept.
+struct PngInput {
+  std::span<const uint8_t> bytes;
+  size_t pos = 0;
+  bool ranOut = false;
+};
+
+void pngRead(png_structp png, png_bytep buffer, size_t length) {
+  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (length > in->bytes.size() - in->pos) {
+    in->ranOut = true;
+    png_error(png, "read beyond end of data");
+  }
+  std::memcpy(buffer, in->bytes.data() + in->pos, length);
+  in->pos += length;
+}
+[[noreturn]] void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarn(png_structp, png_const_charp) {}
+
+struct PngReader {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+// The part of decoding that may jump back: kept free of objects with
+// destructors, as longjmp skips them (the rows are the caller's).
+DecodeStatus runPng(PngReader& r, PngInput& in, Pixels& pixels, std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(r.png))) return in.ranOut ? DecodeStatus::truncated : DecodeStatus::invalidData;
+  png_set_read_fn(r.png, &in, pngRead);
+  // Sizes are checked here, before any pixel memory is allocated.
+  png_set_user_limits(r.png, kMaxImageSide, kMaxImageSide);
+  png_read_info(r.png, r.info);
+  const png_uint_32 w = png_get_image_width(r.png, r.info), h = png_get_image_height(r.png, r.info);
+  if (!imageSizeAllowed(w, h)) return DecodeStatus::invalidData;
+  // Every layout becomes 8-bit BGRA words (0xAARRGGBB in native order):
+  // 16-bit samples are rescaled to 8 bits and nothing else (no gamma or
+  // colour conversion), palettes and low bit depths expanded, grey made
+  // RGB, transparency made alpha, opaque pixels given alpha 255.
+  png_set_scale_16(r.png);
+  png_set_packing(r.png);
+  png_set_expand(r.png);
+  png_set_gray_to_rgb(r.png);
+  png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+#if !(defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+  png_set_bgr(r.png);
+#else
+  png_set_swap_alpha(r.png);
+#endif
+  png_set_interlace_handling(r.png);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != size_t(w) * 4) return DecodeStatus::invalidData;
+  pixels.width = w;
+  pixels.height = h;
+  pixels.argb.assign(size_t(w) * h, 0);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(pixels.argb.data() + size_t(y) * w);
+  png_read_image(r.png, rows.data());
+  png_read_end(r.png, nullptr);
+  return DecodeStatus::ok;
 }
 
 }  // namespace
@@ -157,34 +289,17 @@ bool pngDataEnded(const png_image& image) {
 DecodeStatus decodePNG(std::span<const uint8_t> bytes, Pixels& out) {
   out = Pixels{};
   if (sniff(bytes) != ImageKind::png) return DecodeStatus::unknownType;
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    const bool truncated = pngDataEnded(image);
-    png_image_free(&image);
-    return truncated ? DecodeStatus::truncated : DecodeStatus::invalidData;
-  }
-  if (!imageSizeAllowed(image.width, image.height)) {
-    png_image_free(&image);
-    return DecodeStatus::invalidData;
-  }
-  // Native 32-bit 0xAARRGGBB words.
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  image.format = PNG_FORMAT_ARGB;
-#else
-  image.format = PNG_FORMAT_BGRA;
-#endif
+  PngReader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarn);
+  if (!r.png) return DecodeStatus::invalidData;
+  r.info = png_create_info_struct(r.png);
+  if (!r.info) return DecodeStatus::invalidData;
+  PngInput in{bytes};
   Pixels pixels;
-  pixels.width = image.width;
-  pixels.height = image.height;
-  pixels.argb.assign(size_t(image.width) * image.height, 0);
-  const bool done = png_image_finish_read(&image, nullptr, pixels.argb.data(), 0, nullptr) != 0;
-  const bool truncated = !done && pngDataEnded(image);
-  png_image_free(&image);
-  if (!done) return truncated ? DecodeStatus::truncated : DecodeStatus::invalidData;
-  out = std::move(pixels);
-  return DecodeStatus::ok;
+  std::vector<png_bytep> rows;
+  const DecodeStatus status = runPng(r, in, pixels, rows);
+  if (status == DecodeStatus::ok) out = std::move(pixels);
+  return status;
 }
 
 // --- Icon families ---------------------------------------------------------
@@ -327,21 +442,50 @@ ImageKind sniff(std::span<const uint8_t> bytes) {
   if (bytes.size() >= 4 && (std::memcmp(bytes.data(), "II*\0", 4) == 0 || std::memcmp(bytes.data(), "MM\0*", 4) == 0))
     return ImageKind::tiff;
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return ImageKind::bmp;
+  if ((bytes.size() >= 12 && std::memcmp(bytes.data(), kJP2Signature, 12) == 0) ||
+      (bytes.size() >= 4 && std::memcmp(bytes.data(), kJ2KSignature, 4) == 0))
+    return ImageKind::jpeg2000;
+  // A PICT file: 512 bytes for the application, the picture's size and
+  // frame (10 bytes), then the version opcode (version 2: 0x0011 0x02FF;
+  // version 1: 0x11 0x01).
+  if (bytes.size() >= 526 && ((bytes[522] == 0x00 && bytes[523] == 0x11 && bytes[524] == 0x02 && bytes[525] == 0xFF) ||
+                              (bytes[522] == 0x11 && bytes[523] == 0x01)))
+    return ImageKind::pict;
   return ImageKind::unknown;
 }
 
-DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out) {
-  switch (sniff(bytes)) {
+DecodeStatus decodeImage(std::span<const uint8_t> bytes, Pixels& out, size_t index) {
+  out = Pixels{};
+  const ImageKind kind = sniff(bytes);
+  if (index > 0 && kind != ImageKind::gif && kind != ImageKind::tiff) return DecodeStatus::invalidData;
+  switch (kind) {
     case ImageKind::png: return decodePNG(bytes, out);
-    case ImageKind::gif: return decodeGIF(bytes, out);
+    case ImageKind::gif: return decodeGIF(bytes, out, index);
     case ImageKind::icns: return decodeICNS(bytes, out);
     case ImageKind::jpeg: return decodeJPEG(bytes, out);
-    case ImageKind::tiff: return decodeTIFF(bytes, out);
+    case ImageKind::tiff: return decodeTIFF(bytes, out, index);
     case ImageKind::bmp: return decodeBMP(bytes, out);
+    case ImageKind::jpeg2000: return decodeJPEG2000(bytes, out);
+    case ImageKind::pict: return DecodeStatus::unsupported;
     case ImageKind::unknown: break;
   }
-  out = Pixels{};
   return DecodeStatus::unknownType;
+}
+
+size_t imageCount(std::span<const uint8_t> bytes) {
+  switch (sniff(bytes)) {
+    case ImageKind::gif: return gifFrameCount(bytes);
+    case ImageKind::tiff: return tiffPageCount(bytes);
+    case ImageKind::unknown: return 0;
+    default: return 1;
+  }
+}
+
+void reportUnsupported(std::span<const uint8_t> bytes, const std::string& where) {
+  if (sniff(bytes) == ImageKind::pict)
+    std::fprintf(stderr,
+                 "graphics: %s is a PICT picture, which cannot be read here; save it as PNG, TIFF or JPEG instead\n",
+                 where.c_str());
 }
 
 bool readFile(const std::string& path, std::vector<uint8_t>& out) {

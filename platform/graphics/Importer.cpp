@@ -43,6 +43,9 @@ OSErr GetGraphicsImporterForFileWithFlags(const FSSpec* theFile, ComponentInstan
   switch (graphics::decodeImage(bytes, pixels)) {
     case graphics::DecodeStatus::ok: break;
     case graphics::DecodeStatus::unknownType: return cantFindHandler;
+    case graphics::DecodeStatus::unsupported:
+      graphics::reportUnsupported(bytes, theFile->path);
+      return codecUnimpErr;
     default: return codecBadDataErr;
   }
   auto record = std::make_unique<ComponentInstanceRecord>();
@@ -119,12 +122,31 @@ ComponentResult GraphicsImportDraw(GraphicsImportComponent ci) {
   return noErr;
 }
 
-ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent ci, CGImageRef* imageRef, UInt32 /*flags*/) {
+ComponentResult GraphicsImportCreateCGImage(GraphicsImportComponent ci, CGImageRef* imageRef, UInt32 flags) {
   if (imageRef) *imageRef = nullptr;
   ComponentInstanceRecord* r = importer(ci);
   if (!r) return invalidComponentID;
   if (!imageRef) return paramErr;
-  *imageRef = CGImageRetain(r->image.get());
+  const Rect& b = r->bounds;
+  const int width = b.right - b.left, height = b.bottom - b.top;
+  if (!(flags & kGraphicsImportCreateCGImageUsingCurrentSettings) ||
+      (size_t(width) == r->image.get()->width && size_t(height) == r->image.get()->height)) {
+    *imageRef = CGImageRetain(r->image.get());
+    return noErr;
+  }
+  // The current settings: the picture scaled to the bounds rectangle.
+  if (width <= 0 || height <= 0) return paramErr;
+  graphics::SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return memFullErr;
+  {
+    graphics::CairoPtr cr(cairo_create(surface.get()));
+    cairo_scale(cr.get(), double(width) / double(r->image.get()->width),
+                double(height) / double(r->image.get()->height));
+    cairo_set_source_surface(cr.get(), r->image.get()->surface.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr.get()), CAIRO_EXTEND_PAD);
+    cairo_paint(cr.get());
+  }
+  *imageRef = std::make_unique<CGImage>(std::move(surface)).release();
   return noErr;
 }
 

@@ -426,6 +426,41 @@ TEST_F(Resource, RewriteReplacesTheWholeFileAndKeepsItsPermissions) {
   EXPECT_EQ(entries().size(), 1u);
 }
 
+TEST_F(Resource, ModePropertyGivesTheNewFileItsPermissionsWhateverItReplaces) {
+  auto properties = [](SInt32 mode) {
+    auto number = Ref<const __CFNumber>::adopt(CFNumberCreate(nullptr, kCFNumberSInt32Type, &mode));
+    CFMutableDictionaryRef dict =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(dict, kCFURLFilePOSIXMode, number.get());
+    return Ref<const __CFDictionary>::adopt(dict);
+  };
+  struct Case {
+    const char* name;
+    int oldMode;  // -1: no file before
+    SInt32 mode;
+  };
+  for (const Case& c : {Case{"new", -1, 0664}, Case{"shared", 0666, 0644}, Case{"private", 0600, 0664}}) {
+    SCOPED_TRACE(c.name);
+    if (c.oldMode >= 0) {
+      put(dir_ / c.name, "old");
+      ASSERT_EQ(chmod((dir_ / c.name).c_str(), static_cast<mode_t>(c.oldMode)), 0);
+    }
+    SInt32 error = 99;
+    ASSERT_TRUE(CFURLWriteDataAndPropertiesToResource(at(c.name).get(), bytes("new").get(), properties(c.mode).get(),
+                                                      &error));
+    EXPECT_EQ(contents(dir_ / c.name), "new");
+    struct stat st;
+    ASSERT_EQ(stat((dir_ / c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.mode));
+  }
+  // A mode beyond the permission bits is refused and writes nothing.
+  SInt32 error = 0;
+  EXPECT_FALSE(CFURLWriteDataAndPropertiesToResource(at("setuid").get(), bytes("x").get(), properties(04755).get(),
+                                                     &error));
+  EXPECT_EQ(error, kCFURLImproperArgumentsError);
+  EXPECT_FALSE(fs::exists(dir_ / "setuid"));
+}
+
 TEST_F(Resource, MissingFileOrFolderReportsAnError) {
   CFDataRef data = reinterpret_cast<CFDataRef>(1);
   SInt32 error = 0;

@@ -91,11 +91,10 @@ inline Bytes solidPNG(int width, int height, uint32_t argb) {
   return makePNG(width, height, [argb](int, int) { return argb; });
 }
 
-// GIF through giflib's encoder: indices into palette (RGB words), row by
-// row; transparent is the transparent index or -1.
-inline Bytes makeGIF(int width, int height, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& indices,
-                     int transparent = -1, bool interlace = false) {
-  Bytes out;
+// A giflib encoder writing into out: a width x height screen whose colour
+// map is the palette (RGB words, padded to a power of two). The caller
+// closes it with EGifCloseFile.
+inline GifFileType* openGifWriter(Bytes& out, int width, int height, const std::vector<uint32_t>& palette) {
   int error = 0;
   GifFileType* gif = EGifOpen(
       &out,
@@ -112,7 +111,18 @@ inline Bytes makeGIF(int width, int height, const std::vector<uint32_t>& palette
     entries[i] = GifColorType{GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i])};
   ColorMapObject* map = GifMakeMapObject(colors, entries.data());
   EGifSetGifVersion(gif, true);
-  EGifPutScreenDesc(gif, width, height, 8, 0, map);
+  EGifPutScreenDesc(gif, width, height, 8, 0, map);  // copies the map
+  GifFreeMapObject(map);
+  return gif;
+}
+
+// GIF through giflib's encoder: indices into palette (RGB words), row by
+// row; transparent is the transparent index or -1.
+inline Bytes makeGIF(int width, int height, const std::vector<uint32_t>& palette, const std::vector<uint8_t>& indices,
+                     int transparent = -1, bool interlace = false) {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = openGifWriter(out, width, height, palette);
   if (transparent >= 0) {
     GifByteType gce[4] = {1, 0, 0, GifByteType(transparent)};
     EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce);
@@ -131,7 +141,6 @@ inline Bytes makeGIF(int width, int height, const std::vector<uint32_t>& palette
     for (int y = 0; y < height; ++y) put(y);
   }
   EGifCloseFile(gif, &error);
-  GifFreeMapObject(map);
   return out;
 }
 

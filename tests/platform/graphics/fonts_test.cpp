@@ -3,35 +3,20 @@
 // like the same text drawn by cairo; the program keeps to PostScript's
 // limits and the C locale; names and fonts that are not what they claim are
 // refused.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <clocale>
 #include <cstdlib>
 
 #include "GraphicsTestSupport.h"
 #include "PinnedFonts.h"
+#include "support/RunProgram.h"
 #include "platform/graphics/FontRegistry.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace gtest_graphics;
 namespace fonts = graphics::fonts;
 
-// Runs a program with its arguments; its exit status (-1 when it did not
-// start or run to an end).
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+using testsupport::run;
 
 std::string text(CFDataRef data) {
   return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), size_t(CFDataGetLength(data)));

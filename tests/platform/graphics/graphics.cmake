@@ -16,3 +16,7 @@ target_link_libraries(graphics_formats PRIVATE PkgConfig::GRAPHICS_TEST_JPEG)
 # The text tests compare layouts with HarfBuzz's own shaping.
 pkg_check_modules(GRAPHICS_TEST_HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 target_link_libraries(graphics_text PRIVATE PkgConfig::GRAPHICS_TEST_HARFBUZZ)
+# The importer tests write 16-bit PNG, tiled and multi-page TIFF and JPEG
+# 2000 fixtures with the formats' own encoders.
+pkg_check_modules(GRAPHICS_TEST_CODECS REQUIRED IMPORTED_TARGET libpng libtiff-4 libopenjp2)
+target_link_libraries(graphics_importers PRIVATE PkgConfig::GRAPHICS_TEST_CODECS)
