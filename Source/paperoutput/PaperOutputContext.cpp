@@ -411,13 +411,15 @@ void readTicket(_PaperOutputContext* context, PMTicketRef ticket) {
   // 3. The job-type dictionary.
   readJobTypeDictionary(context, ticket);
 
-  // 4. Background forms.
+  // 4. Background forms. A new record keeps the pane's histories, so that
+  // reading a ticket without the key, as every switch does, touches no file.
+  BackgroundFormsHistoryRef formsHistory = context->backgroundForms ? context->backgroundForms->history() : nullptr;
   if (CFDictionaryRef forms = readDictionary(ticket, kBackgroundFormsOptionsKey)) {
-    if (!context->backgroundForms) context->backgroundForms = new BackgroundFormsOptions();
+    if (!context->backgroundForms) context->backgroundForms = new BackgroundFormsOptions(formsHistory);
     context->backgroundForms->fromTicket(forms);
   } else {
     delete context->backgroundForms;
-    context->backgroundForms = new BackgroundFormsOptions();
+    context->backgroundForms = new BackgroundFormsOptions(formsHistory);
   }
 
   // 6. Booklet.

@@ -363,7 +363,9 @@ struct _PaperOutputContext {
   Boolean pagesPerPadDefault;    // false
   SInt32 padPopupState;          // 0; 1 enabled, 2 disabled
   SInt32 padBackCoverIndex;      // 1
-  BackgroundFormsOptions* backgroundForms;  // owned; a default object
+  BackgroundFormsOptions* backgroundForms;  // owned; a default object; every record it is replaced by
+                                            // shares its form-name histories (read once, saved at
+                                            // Terminate when changed)
 };
 
 extern _PaperOutputContext* _paperOutputContext;

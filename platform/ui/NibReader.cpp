@@ -4,8 +4,16 @@
 // exactly as a program would build the same window by hand.
 //
 // Process-wide state: the table of live nib references (liveNibs), so that
-// a stale or doubly disposed reference is refused rather than followed.
+// a stale or doubly disposed reference is refused rather than followed; and
+// the parsed nibs by file (parsedNibs), so that a nib opened again (every
+// pane opens the same nibs) is not read and parsed again. A parsed nib is
+// kept with the identity of the file it came from (device, inode, size,
+// modification time) and used again only while the file is still that one;
+// a file changed in the last seconds is parsed each time.
 #include "platform/ui/Nib.h"
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +39,7 @@
 struct OpaqueIBNibRef {
   std::string name;  // as the caller gave it ("PDE_Shell")
   std::string path;
-  ui::nib::NibDesc desc;
+  std::shared_ptr<const ui::nib::NibDesc> desc;  // shared with the cache and other references
 };
 
 namespace {
@@ -66,6 +75,63 @@ std::mutex nibMutex;
 std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>>& liveNibs() {
   static std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>> nibs;
   return nibs;
+}
+
+// What identifies the contents of a nib file for the cache.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// How old a nib file must be for its parse to be kept.
+constexpr time_t kSettledSeconds = 2;
+
+struct ParsedNib {
+  FileIdentity identity;
+  std::shared_ptr<const nib::NibDesc> desc;
+};
+
+// Process-wide: the parsed nibs by path, guarded by nibMutex.
+std::map<std::string, ParsedNib>& parsedNibs() {
+  static std::map<std::string, ParsedNib> nibs;
+  return nibs;
+}
+
+// The parsed nib of the file at path: the cached one while the file is the
+// same, else the file read and parsed (and cached). NULL with error set when
+// it does not parse; a malformed file is not cached, so every attempt
+// reports it.
+std::shared_ptr<const nib::NibDesc> parsedNib(const std::string& path, std::string& error) {
+  std::optional<FileIdentity> identity = identityOf(path);
+  if (identity) {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    auto it = parsedNibs().find(path);
+    if (it != parsedNibs().end() && it->second.identity == *identity) return it->second.desc;
+  }
+  auto desc = std::make_shared<nib::NibDesc>();
+  if (!nib::parseNib(path, *desc, error)) return nullptr;
+  // The identity taken before the read: a file changed meanwhile is read
+  // again next time rather than taken for the old one. A file modified in
+  // the last seconds is not kept either: a second change within the same
+  // tick of the file clock, to the same size, would not show in its
+  // identity. A bundle's nibs are older than that.
+  if (identity && identityOf(path) == identity && ::time(nullptr) - identity->modified.tv_sec > kSettledSeconds) {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    parsedNibs()[path] = ParsedNib{*identity, desc};
+  }
+  return desc;
 }
 
 std::shared_ptr<OpaqueIBNibRef> findNib(IBNibRef ref) {
@@ -472,7 +538,8 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibN
   nib->name = name;
   nib->path = reinterpret_cast<const char*>(path);
   std::string error;
-  if (!ui::nib::parseNib(nib->path, nib->desc, error)) {
+  nib->desc = parsedNib(nib->path, error);
+  if (!nib->desc) {
     std::fprintf(stderr, "CreateNibReferenceWithCFBundle: nib \"%s\" cannot be used: %s\n", name.c_str(),
                  error.c_str());
     return coreFoundationUnknownErr;
@@ -509,7 +576,7 @@ void DisposeNibReference(IBNibRef inNibRef) {
 OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* outWindow) {
   return fromNib(
       "CreateWindowFromNib", "window", inNibRef, inName, outWindow,
-      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findWindow(name); },
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc->findWindow(name); },
       [](const OpaqueIBNibRef& nib, const ui::nib::WindowDesc& desc, WindowRef* out) {
         return WindowBuilder(nib, desc).build(out);
       });
@@ -518,7 +585,7 @@ OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* o
 OSStatus CreateMenuFromNib(IBNibRef inNibRef, CFStringRef inName, MenuRef* outMenuRef) {
   return fromNib(
       "CreateMenuFromNib", "menu", inNibRef, inName, outMenuRef,
-      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findMenu(name); },
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc->findMenu(name); },
       [](const OpaqueIBNibRef&, const ui::nib::MenuDesc& desc, MenuRef* out) { return buildMenu(desc, out); });
 }
 
