@@ -8,7 +8,8 @@
 // - The background-form setup (window "Advanced"), opened by the
 //   Booklet/Watermark panel and by the first dialog's setup button: the
 //   stored form to merge with (history "existingForms"), the pages it
-//   applies to, the image offset and its units.
+//   applies to, the image offset and its units. Its window title is the
+//   text of "Advanced", the key the Advanced panel's title uses too.
 //
 // Each dialog changes the record only on its own OK. Because both work on
 // the same record, what the setup dialog confirmed stays in the record

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panels/BackgroundFormDialogs.h"
+#include "panels/BookletWatermarkDialogs.h"
 #include "platform/robot.h"
 #include "platform/system.h"
 #include "shell/Preferences.h"
@@ -517,6 +518,17 @@ TEST_F(BackgroundFormDialogTest, PicturesOfBothWindows) {
                    .click(kSetupButton)
                    .click(kCancel);
   ASSERT_EQ(runSaved(std::move(outer), std::move(nested)), noErr);
+}
+
+TEST_F(BackgroundFormDialogTest, TheBookletWatermarkPanelsTableOpensTheSetup) {
+  ASSERT_NE(gBookletWatermarkDialogs.backgroundFormSetup, nullptr);
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue("Advanced", robot::Steps().type(kFormName, "Seal").click("Once").click(kOK));
+  ASSERT_EQ(gBookletWatermarkDialogs.backgroundFormSetup(bundle_, kBackgroundFormSetupFromPanel, options_.get(),
+                                                         &result_),
+            noErr);
+  EXPECT_EQ(result_, 1);
+  EXPECT_EQ(fieldsOf(*options_), (Fields{2, 0, 1, 0, 0, 1, 2, "Seal", "(none)"}));
 }
 
 TEST_F(BackgroundFormDialogTest, WithoutItsNibNeitherDialogOpensAndTheRecordStays) {
