@@ -267,7 +267,8 @@ class Steps {
 //   paste CONTROL "text"       replaces the field's text by pasting
 //   choose CONTROL ITEM...     a menu item, then items of its submenus
 //   command CODE               e.g. command "ok  "
-//   key return|enter|escape|tab|delete
+//   key return|enter|escape|tab|delete|space   (space: to the keyboard
+//                              focus, e.g. a focused swatch or button)
 //   expect-text CONTROL "text"
 //   expect-value CONTROL N
 //   expect-enabled CONTROL     also expect-disabled, expect-active,

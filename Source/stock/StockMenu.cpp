@@ -212,7 +212,8 @@ OSStatus FinalizeStockMenuButton(ControlRef, _StockMenuCommandEventHandlerData* 
   if (!data) return noErr;
   if (data->handlerUPPs) {
     for (CFIndex i = 0, n = CFArrayGetCount(data->handlerUPPs); i < n; ++i)
-      DisposeEventHandlerUPP(reinterpret_cast<EventHandlerUPP>(const_cast<void*>(CFArrayGetValueAtIndex(data->handlerUPPs, i))));
+      DisposeEventHandlerUPP(
+          reinterpret_cast<EventHandlerUPP>(const_cast<void*>(CFArrayGetValueAtIndex(data->handlerUPPs, i))));
     CFRelease(data->handlerUPPs);
     data->handlerUPPs = nullptr;
   }

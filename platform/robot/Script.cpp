@@ -305,7 +305,7 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
   }
   if (word == "key") {
     std::optional<UInt32> key = args.peekWord() ? text::keyCode(args.peekWord()->text) : std::nullopt;
-    if (!key) return args.bad("missing the key: return, enter, escape, tab or delete");
+    if (!key) return args.bad("missing the key: return, enter, escape, tab, delete or space");
     args.skip();
     if (!args.done()) return false;
     steps->pressKey(*key);

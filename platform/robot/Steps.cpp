@@ -44,11 +44,12 @@ struct KeyName {
   const char* name;
   UInt32 code;
 };
-constexpr std::array<KeyName, 5> kKeys = {{{"return", kReturnCharCode},
+constexpr std::array<KeyName, 6> kKeys = {{{"return", kReturnCharCode},
                                            {"enter", kEnterCharCode},
                                            {"escape", kEscapeCharCode},
                                            {"tab", kTabCharCode},
-                                           {"delete", kBackspaceCharCode}}};
+                                           {"delete", kBackspaceCharCode},
+                                           {"space", kSpaceCharCode}}};
 constexpr std::array<const char*, 4> kButtons = {"default", "alternate", "other", "cancel"};
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Watermark drawing, the preview document and its memory buffer.
 #include "panels/watermark/WatermarkDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ size_t MemoryProviderGetBytes(void* info, void* buffer, size_t count) {
   const UInt32 written = reader->writer->position;
   if (reader->position >= written) return 0;
   const size_t n = std::min<size_t>(count, written - reader->position);
+  if (n == 0 || !buffer) return 0;
   std::memcpy(buffer, *reader->data + reader->position, n);
   reader->position += static_cast<UInt32>(n);
   return n;
@@ -205,7 +207,8 @@ void drawPicture(CGContextRef context, CGRect page, const _WatermarkData* record
     return;
   }
   CGImageRef image = NULL;
-  if (GraphicsImportCreateCGImage(importer, &image, 0) == noErr && image) {
+  if (GraphicsImportCreateCGImage(importer, &image, kGraphicsImportCreateCGImageUsingCurrentSettings) == noErr &&
+      image) {
     const float w = static_cast<float>(double(CGImageGetWidth(image)) * record->scale / 100.0);
     const float h = static_cast<float>(double(CGImageGetHeight(image)) * record->scale / 100.0);
     CGContextDrawImage(context, CGRectMake(CGRectGetMidX(page) - w / 2, CGRectGetMidY(page) - h / 2, w, h), image);

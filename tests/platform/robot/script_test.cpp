@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"command \"ok  \"", "command \"ok  \""}, LineCase{"command Vhlp", "command \"Vhlp\""},
                       LineCase{"key return", "key return"}, LineCase{"key enter", "key enter"},
                       LineCase{"key escape", "key escape"}, LineCase{"key tab", "key tab"},
-                      LineCase{"key delete", "key delete"},
+                      LineCase{"key delete", "key delete"}, LineCase{"key space", "key space"},
                       LineCase{"expect-text VPDE:4 \"12 mm\"", "expect-text VPDE:4 \"12 mm\""},
                       LineCase{"expect-value VPDE:3 -2", "expect-value VPDE:3 -2"},
                       LineCase{"expect-enabled VPDE:2", "expect-enabled VPDE:2"},
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{W "choose VPDE:3 0", "s.txt:2: missing a menu item (a quoted text or an index from 1 to 65535)"},
         BadCase{W "command \"ok\"", "s.txt:2: missing the four-character code (e.g. \"ok  \")"},
         BadCase{W "command", "s.txt:2: missing the four-character code (e.g. \"ok  \")"},
-        BadCase{W "key space", "s.txt:2: missing the key: return, enter, escape, tab or delete"},
+        BadCase{W "key home", "s.txt:2: missing the key: return, enter, escape, tab, delete or space"},
         BadCase{W "expect-value VPDE:3 abc",
                 "s.txt:2: missing the value (a whole number from -2147483648 to 2147483647)"},
         BadCase{W "expect-items VPDE:3 \"A4\" Letter", "s.txt:2: missing an item text (a quoted string)"},
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{W "answer-alert maybe", "s.txt:2: missing the button: default, alternate, other or cancel"},
         BadCase{W "answer-alert default Delete", "s.txt:2: missing the expected header (a quoted string)"},
         BadCase{W "click VPDE:2\n\n# fine so far\nkey spacebar",
-                "s.txt:5: missing the key: return, enter, escape, tab or delete"}));
+                "s.txt:5: missing the key: return, enter, escape, tab, delete or space"}));
 #undef W
 
 // Cut short or with any byte in any place, a script gives steps or an
