@@ -3,9 +3,10 @@
 // next to the bare libcups exchange (the same request on a fresh connection,
 // the answer parsed and freed, nothing converted) against the same printer
 // in the same run, so the cost of the conversion and the list shows as a
-// ratio. Most of the difference is not the conversion but the bounded wait:
-// with a time limit libcups polls the socket before each of the answer's
-// many small reads.
+// ratio. The fetch's time limit is held by a watcher beside the exchange,
+// not by libcups' own time-out (with which it polls the socket before each
+// of the answer's many small reads), so what the ratio shows is the
+// conversion, the list and the watcher.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,49 +1,37 @@
-// The shell's cost: a whole pane's lifecycle on the sample printer (factory
-// to Release, with the six recording panels of the shell tests' bundle) and
-// one panel switch, next to opening the sample PPD with libcups alone, so
-// that the shell's share beyond the PPD reads as a ratio.
-// libcups marks its PPD interface deprecated; the product reads PPDs through it.
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
-#include <benchmark/benchmark.h>
-#include <cups/ppd.h>
-#include <stdlib.h>
-
-#include <string>
-
+// The pane as a print dialog runs it, on the product's own bundle ("Orvel
+// Features.plugin") and the sample printer: a whole lifecycle (factory,
+// QueryInterface, Prologue, Initialize, Open, Sync towards the ticket, Close,
+// Terminate, Release), and a switch from Paper/Output to Special Pages and
+// back (the shell's next-panel command, twice), each next to opening the
+// sample PPD with libcups alone in the same run, so the figures read as
+// ratios on a loaded machine. Wall time beside CPU time shows any blocking
+// file write.
+//
+// The bundle is loaded through the plug-in calls, as pde-host loads it: the
+// product's code runs from the bundle's executable, not from this program.
+#include "PaneBench.h"
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/PDEShell.h"
 
 namespace {
 
-// The bundle, the session and the print dialog's window, made once.
-struct Stage {
-  Stage() {
-    static char home[] = "/tmp/shell-bench-XXXXXX";
-    if (mkdtemp(home))
-      for (const char* name : {"HOME", "XDG_CONFIG_HOME", "PLATFORM_LOCAL_ROOT"}) setenv(name, home, 1);
-    std::string path = ORVEL_SHELL_TEST_BUNDLE;
-    CFURLRef url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
-                                                           static_cast<CFIndex>(path.size()), true);
-    bundle = CFBundleCreate(nullptr, url);
+// The bundle's plug-in and factory, the session and the print dialog's
+// window, made once.
+struct Stage : panebench::Dialog {
+  Stage() : Dialog(home) {
+    CFURLRef url = panebench::createFolderURL(ORVEL_BUNDLE_DIR);
+    plugIn = CFPlugInCreate(nullptr, url);
     CFRelease(url);
-    CFPlugInRegisterFactoryFunction(CFUUIDCreateFromString(nullptr, CFSTR(kOrvelPDEFactoryIDStr)),
-                                    OrvelPDEPluginFactory);
-    type = CFUUIDCreateFromString(nullptr, CFSTR(kAppPrintDialogTypeIDStr));
-    extension = CFUUIDCreateFromString(nullptr, CFSTR(kDialogExtensionIntfIDStr));
-    PlatformSessionCreateForPrinter(CFSTR("Bench"), ORVEL_SAMPLE_PPD, "lpd://127.0.0.1/orvel", &session);
-    Rect content{60, 60, 631, 640};
-    CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &content, &window);
-    Rect paneBounds{20, 20, 511, 560};
-    CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &pane);
+    if (CFArrayRef factories = plugIn ? CFPlugInFindFactoriesForPlugInTypeInPlugIn(type, plugIn) : nullptr) {
+      if (CFArrayGetCount(factories) > 0)
+        factory = static_cast<CFUUIDRef>(CFRetain(CFArrayGetValueAtIndex(factories, 0)));
+      CFRelease(factories);
+    }
   }
-  CFBundleRef bundle = nullptr;
-  CFUUIDRef type = nullptr, extension = nullptr;
-  PMPrintSession session = nullptr;
-  WindowRef window = nullptr;
-  ControlRef pane = nullptr;
+  static inline char home[] = "/tmp/shell-lifecycle-bench-XXXXXX";
+  CFPlugInRef plugIn = nullptr;
+  CFUUIDRef factory = nullptr;
 };
 
 Stage& stage() {
@@ -51,75 +39,93 @@ Stage& stage() {
   return s;
 }
 
-// Factory, QueryInterface, Prologue, Initialize, Open, Sync towards the
-// ticket, Close, Terminate, Release of the interface and the instance.
-bool runLifecycle(Stage& s) {
-  void* instance = OrvelPDEPluginFactory(nullptr, s.type);
-  void* answer = nullptr;
-  QueryInterface(instance, CFUUIDGetUUIDBytes(s.extension), &answer);
-  const PlugInIntfVTable* pde = static_cast<PlugInIntf*>(answer)->vtable;
+// One pane of the extension: the instance, its interface and its context.
+struct Pane {
+  explicit Pane(Stage& s) {
+    if (!s.factory) return;
+    instance = static_cast<IUnknownVTbl**>(CFPlugInInstanceCreate(nullptr, s.factory, s.type));
+    void* answer = nullptr;
+    if (instance) (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(s.extension), &answer);
+    intf = static_cast<PlugInIntf*>(answer);
+  }
+  ~Pane() {
+    if (intf) {
+      auto* header = reinterpret_cast<PMPlugInHeaderInterface*>(intf);
+      intf->vtable->plugInHeader.Release(&header);
+    }
+    if (instance) (*instance)->Release(instance);
+  }
+  bool open(Stage& s) {
+    if (!intf) return false;
+    const PlugInIntfVTable* pde = intf->vtable;
+    OSType creator = 0;
+    CFStringRef kind = nullptr, title = nullptr;
+    UInt32 maxH = 0, maxV = 0;
+    PMPDEFlags flags = 0;
+    return pde->Prologue(&context, &creator, &kind, &title, &maxH, &maxV) == noErr &&
+           pde->Initialize(context, &flags, nullptr, s.pane, s.session) == noErr && pde->Open(context) == noErr;
+  }
+  bool close(Stage& s) {
+    const PlugInIntfVTable* pde = intf->vtable;
+    bool ok = pde->Sync(context, s.session, false) == noErr && pde->Close(context) == noErr;
+    return pde->Terminate(context, noErr) == noErr && ok;
+  }
+  IUnknownVTbl** instance = nullptr;
+  PlugInIntf* intf = nullptr;
   PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 maxH = 0, maxV = 0;
-  PMPDEFlags flags = 0;
-  bool ok = pde->Prologue(&context, &creator, &kind, &title, &maxH, &maxV) == noErr &&
-            pde->Initialize(context, &flags, nullptr, s.pane, s.session) == noErr && pde->Open(context) == noErr &&
-            pde->Sync(context, s.session, false) == noErr && pde->Close(context) == noErr;
-  ok = pde->Terminate(context, noErr) == noErr && ok;
-  auto* header = static_cast<PMPlugInHeaderInterface*>(answer);
-  pde->plugInHeader.Release(&header);
-  IUnknownRelease(instance);
-  return ok;
-}
+};
 
+// paperlist 1: the sample printer's device URI, so Open starts the worker
+// that asks the printer's host for its paper list and Close ends it;
+// paperlist 0: a device URI without a host, no worker, which shows the
+// worker's share of the wall time.
 void BM_ShellLifecycle(benchmark::State& state) {
   Stage& s = stage();
+  PMPrintSession session = s.session;
+  if (state.range(0) == 0) {
+    static PMPrintSession withoutWorker = nullptr;
+    if (!withoutWorker) PlatformSessionCreateForPrinter(CFSTR("Bench"), ORVEL_SAMPLE_PPD, "usb:orvel", &withoutWorker);
+    s.session = withoutWorker;
+  }
   for (auto _ : state) {
-    // Each pane gets a fresh print dialog window, as it would.
-    DisposeWindow(s.window);
-    Rect content{60, 60, 631, 640};
-    CreateNewWindow(kMovableModalWindowClass, kWindowStandardHandlerAttribute, &content, &s.window);
-    Rect paneBounds{20, 20, 511, 560};
-    CreateUserPaneControl(s.window, &paneBounds, kControlSupportsEmbedding, &s.pane);
-    if (!runLifecycle(s)) {
+    s.newWindow();
+    Pane pane(s);
+    if (!pane.open(s) || !pane.close(s)) {
       state.SkipWithError("an entry point failed");
       break;
     }
   }
+  s.session = session;
 }
-BENCHMARK(BM_ShellLifecycle);
+BENCHMARK(BM_ShellLifecycle)->ArgName("paperlist")->Arg(1)->Arg(0);
 
-void BM_PanelSwitch(benchmark::State& state) {
+// The shell's next-panel command, as the print dialog's window receives it.
+void nextPanel(WindowRef window) {
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event) != noErr) return;
+  HICommand command{};
+  command.commandID = 'VFup';
+  SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+  SendEventToEventTarget(event, GetWindowEventTarget(window));
+  ReleaseEvent(event);
+}
+
+// Paper/Output to Special Pages and back: with the product's two panels the
+// next-panel command wraps around.
+void BM_PanelSwitchAndBack(benchmark::State& state) {
   Stage& s = stage();
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 maxH = 0, maxV = 0;
-  PMPDEFlags flags = 0;
-  if (Prologue(&context, &creator, &kind, &title, &maxH, &maxV) != noErr ||
-      Initialize(context, &flags, nullptr, s.pane, s.session) != noErr || Open(context) != noErr) {
+  s.newWindow();
+  Pane pane(s);
+  if (!pane.open(s)) {
     state.SkipWithError("the pane did not open");
     return;
   }
-  auto* shell = reinterpret_cast<PDEShellContext*>(context);
-  SInt32 next = 2;
   for (auto _ : state) {
-    selectPanel(next, shell);
-    next = next == shell->panelCount ? 1 : next + 1;
+    nextPanel(s.window);
+    nextPanel(s.window);
   }
-  Close(context);
-  Terminate(context, noErr);
+  pane.close(s);
 }
-BENCHMARK(BM_PanelSwitch);
-
-void BM_PPDOpenOnly(benchmark::State& state) {
-  for (auto _ : state) {
-    ppd_file_t* ppd = ppdOpenFile(ORVEL_SAMPLE_PPD);
-    benchmark::DoNotOptimize(ppd);
-    if (ppd) ppdClose(ppd);
-  }
-}
-BENCHMARK(BM_PPDOpenOnly);
+BENCHMARK(BM_PanelSwitchAndBack);
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include "platform/graphics.h"
 #include "platform/graphics/GraphicsImpl.h"
 
+// A page that shows text makes the PDF reader's font lookup load
+// fontconfig's configuration, which fontconfig keeps for the life of the
+// process and never frees; that is not a loss of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes, size, nullptr);
   CGPDFDocumentRef doc = CGPDFDocumentCreateWithProvider(provider);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -82,6 +83,24 @@ void readOptions(ppd_file_t* ppd) {
 // (it happens with a bare ppdOpenFile and ppdClose too); that is not ours to
 // mend, and would hide every later finding.
 extern "C" const char* __lsan_default_suppressions() { return "leak:_ppdOpen\n"; }
+
+// The same loss makes almost every malformed input allocate more than it
+// frees, and libFuzzer then runs a full leak check after each of them, which
+// leaves the target a few dozen runs a second. So the check after each input
+// is off unless the command line asks for it (-detect_leaks=1); the leak
+// check at the end of the run still reports what is lost, ours included.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i)
+    if (std::string((*argv)[i]).rfind("-detect_leaks=", 0) == 0) return 0;
+  static std::vector<char*> args;
+  static char noLeakCheck[] = "-detect_leaks=0";
+  args.assign(*argv, *argv + *argc);
+  args.push_back(noLeakCheck);
+  args.push_back(nullptr);
+  *argv = args.data();
+  ++*argc;
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -25,13 +25,20 @@ void check(bool condition) {
 }
 
 // The standard folders, pointed at a temporary folder for the whole run.
+// Every save flushes the file and its folder to the disk (fsync), which on a
+// disk costs milliseconds, so the folder is in memory (/dev/shm) where the
+// system has one, else in TMPDIR or /tmp.
 struct Folders {
   fs::path root;
   fs::path preferences;
   fs::path maker;
   Folders() {
-    char pattern[] = "/tmp/preferences_fuzz.XXXXXX";
-    check(::mkdtemp(pattern) != nullptr);
+    std::string base = "/tmp";
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp) base = tmp;
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+    std::string pattern = base + "/preferences_fuzz.XXXXXX";
+    check(::mkdtemp(pattern.data()) != nullptr);
     root = pattern;
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

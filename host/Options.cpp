@@ -13,7 +13,7 @@ struct ValueOption {
 
 constexpr ValueOption kValueOptions[] = {
     {"--ppd", &Options::ppd},       {"--device-uri", &Options::deviceURI}, {"--printer-name", &Options::printerName},
-    {"--paper", &Options::paper},
+    {"--paper", &Options::paper},   {"--document", &Options::document},
     {"--ticket", &Options::ticket}, {"--bundle", &Options::bundle},        {"--script", &Options::script},
     {"--out", &Options::out},       {"--snapshot", &Options::snapshot},    {"--snapshot-dir", &Options::snapshotDir},
 };
@@ -77,6 +77,8 @@ std::string usage() {
          "  --printer-name NAME  the printer's name (default: the PPD's nickname)\n"
          "  --paper KEYWORD      the document's paper, a PageSize keyword of the PPD\n"
          "                       (\"A4\", \"Letter\", \"B4\"; default: the PPD's default)\n"
+         "  --document NAME      the document's name (the ticket's job name), as an\n"
+         "                       application names the document it prints\n"
          "  --ticket FILE        start from this print-settings ticket (XML property list)\n"
          "  --bundle DIR         the extension's bundle (default: the one the build made)\n"
          "  --script FILE        play a user from this script (the robot's script format);\n"

@@ -12,6 +12,7 @@ struct Options {
   std::string deviceURI;            // the printer's device URI
   std::string printerName;          // empty: the PPD's nickname
   std::string paper;                // empty: the PPD's default page size
+  std::string document;             // empty: the document has no name
   std::string ticket;               // empty: start from the session's own ticket
   std::string bundle;               // the print-dialog extension to load
   bool bundleGiven = false;         // --bundle was on the command line

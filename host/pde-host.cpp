@@ -20,6 +20,18 @@
 //
 // Clicking Cancel in the script cancels the dialog: no Sync towards the
 // ticket, Terminate with userCanceledErr, no ticket written, status 0.
+//
+// The script's call steps (call "NAME") run the entries the bundle exports
+// by name that a person reaches through the pane, for the steps a script
+// cannot take through the pane's controls yet. They are looked up with
+// CFBundleGetFunctionPointerForName, as the shell looks up its panels'
+// getters, and only the names in kBundleCalls are offered, each with the
+// signature given there: OSStatus NAME(void). A non-zero status fails the
+// script.
+//   "RunModalJOTICExportDialog"   the job-ticket export's put-file dialog
+//                                 (answer it with a save-as step first)
+//   "RunModalJOTICImportDialog"   the job-ticket import's choose-file dialog
+//                                 (answer it with a choose-file step first)
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -57,6 +69,10 @@ constexpr OSType kHostSignature = 'Host';
 enum { kPaneID = 1, kPrintButtonID = 2, kCancelButtonID = 3 };
 
 void say(const std::string& line) { std::fprintf(stderr, "pde-host: %s\n", line.c_str()); }
+
+// The bundle's entries a script may call, all OSStatus NAME(void).
+typedef OSStatus (*BundleCall)(void);
+constexpr const char* kBundleCalls[] = {"RunModalJOTICExportDialog", "RunModalJOTICImportDialog"};
 
 bool isDirectory(const std::string& path) {
   struct stat info {};
@@ -196,6 +212,7 @@ class Extension {
   }
 
   const PlugInIntfVTable& table() const { return *interface_->vtable; }
+  CFBundleRef bundle() const { return plugIn_.get(); }
   PMPlugInHeaderInterface* header() const { return reinterpret_cast<PMPlugInHeaderInterface*>(interface_); }
 
   // Releases the interface (the print dialog's last step).
@@ -278,6 +295,27 @@ bool succeeded(const char* entryPoint, OSStatus status) {
   if (status != noErr) say(std::string(entryPoint) + " failed with status " + std::to_string(status));
   return status == noErr;
 }
+
+// Offers the script's call steps the bundle's entries of kBundleCalls that
+// it exports; withdrawn when this goes.
+class BundleCalls {
+ public:
+  explicit BundleCalls(CFBundleRef bundle) {
+    for (const char* name : kBundleCalls) {
+      Owned<CFStringRef> cfName(host::createString(name));
+      auto entry = reinterpret_cast<BundleCall>(CFBundleGetFunctionPointerForName(bundle, cfName.get()));
+      if (!entry) continue;
+      std::string called = name;
+      robot::offerScriptCall(called, [entry, called](WindowRef) {
+        OSStatus status = entry();
+        if (status != noErr) robot::fail("call \"" + called + "\" answered status " + std::to_string(status));
+      });
+    }
+  }
+  ~BundleCalls() { robot::withdrawScriptCalls(); }
+  BundleCalls(const BundleCalls&) = delete;
+  BundleCalls& operator=(const BundleCalls&) = delete;
+};
 
 // Plays the script: the dialog's own blocks on its window, the others
 // queued. Answers false (after the robot reported why) when anything failed.
@@ -364,6 +402,18 @@ int run(const host::Options& options) {
       return kExitInput;
     }
   }
+  // The document's name goes where a print dialog puts it, the job name
+  // of the print settings (also over a starting ticket's).
+  if (!options.document.empty()) {
+    CFStringRef name = CFStringCreateWithCString(nullptr, options.document.c_str(), kCFStringEncodingUTF8);
+    status = name ? PMTicketSetCFString(session.settings(), kPlatformPrintClient, kPMJobNameKey, name, false)
+                  : kPMInvalidParameter;
+    if (name) CFRelease(name);
+    if (status != kPMNoError) {
+      say("--document " + options.document + ": cannot be the job's name (status " + std::to_string(status) + ")");
+      return kExitUsage;
+    }
+  }
 
   // The extension.
   std::string bundle = defaultBundle(options);
@@ -408,7 +458,11 @@ int run(const host::Options& options) {
     return kExitEntryPoint;
   }
 
-  bool scriptFailed = script && !playScript(*script, dialog.window(), options.snapshotDir);
+  bool scriptFailed = false;
+  if (script) {
+    BundleCalls calls(extension.bundle());
+    scriptFailed = !playScript(*script, dialog.window(), options.snapshotDir);
+  }
   if (options.dump) std::fputs(host::dumpWindow(dialog.window()).c_str(), stderr);
   bool pictureFailed = false;
   if (!options.snapshot.empty()) {

@@ -22,7 +22,8 @@
 //     "com.apple.print.PrintSettings.PMDuplexing"    CFNumber (1 none, 2 long edge, 3 short edge)
 //     "com.apple.print.PrintSettings.PMCopyCollate"  CFBoolean
 //     "com.apple.print.PrintSettings.PMLayoutNUp"    CFBoolean
-//     "com.apple.print.JobInfo.PMJobName"            CFString
+//     "com.apple.print.JobInfo.PMJobName"            CFString (the document's name,
+//                                                     set by the print dialog's host)
 //     every "com.orvel.print..." key of the product, and the PPD dictionary
 //   page-format ticket ("PMPageFormatTicket"):
 //     "com.apple.print.PageFormat.PMOrientation"     SInt32 (1 portrait, 2 landscape,
@@ -32,7 +33,9 @@
 //       "com.apple.print.PaperInfo.PMUnadjustedPaperRect" PMRect
 //       "com.apple.print.PaperInfo.PMUnadjustedPageRect"  PMRect
 //   printer-info ticket ("PMPrinterInfoTicket"):
-//     "com.apple.print.PrinterInfo.PMMakeAndModelName" CFString
+//     "com.apple.print.PrinterInfo.PMMakeAndModelName" CFString (a session
+//                                                     made for a printer's PPD: its
+//                                                     *NickName, else *ModelName)
 #pragma once
 
 #include "platform/cf/CFBase.h"

@@ -31,7 +31,8 @@
 //
 // Process-wide state (Robot.cpp): the robot that currently acts (robots
 // nest; the newest acts, and its destruction gives the previous one back
-// its hooks).
+// its hooks). (Script.cpp): the named actions offered to scripts' call
+// steps.
 #pragma once
 
 #include <cstdint>
@@ -297,6 +298,9 @@ class Steps {
 //   click-header CONTROL COLUMN      a 1-based column or its quoted title
 //   expect-row CONTROL N "cell"...   the cells of the list's row N
 //   wait-rows CONTROL N [SECONDS]    waits until the list shows N rows
+//   call "NAME"                runs the action the playing program offers
+//                              under NAME (offerScriptCall); a name nobody
+//                              offers fails when the step runs
 //
 // choose and expect-items also take a combo box (its list items).
 //
@@ -312,6 +316,15 @@ struct Script {
   Steps answers;  // answer steps before the first window line
   std::vector<ScriptWindow> windows;
 };
+
+// The actions a script's call steps run, by name: the program that plays
+// scripts offers what it has (pde-host offers the entries the extension's
+// bundle exports, see host/pde-host.cpp). Main thread only. An action
+// reports its own failure with robot::fail.
+using ScriptAction = std::function<void(WindowRef window)>;
+void offerScriptCall(const std::string& name, ScriptAction action);
+// Takes every offered action back.
+void withdrawScriptCalls();
 
 // Parses a script; on a bad line answers nullopt and sets *error to
 // "SOURCE:LINE: what is wrong".

@@ -1,4 +1,4 @@
-// The background-forms record, its dictionary form and its histories.
+// The background-forms record, its dictionary form and its shared histories.
 #include "panels/BackgroundFormsOptions.h"
 
 #include "shell/Preferences.h"
@@ -68,15 +68,97 @@ CFDictionaryRef copyHistoryDictionary() {
   return NULL;
 }
 
+// A copy that later changes of value leave alone (NULL for NULL).
+CFArrayRef snapshot(CFArrayRef value) { return value ? CFArrayCreateCopy(kCFAllocatorDefault, value) : NULL; }
+
+bool sameHistory(CFArrayRef a, CFArrayRef b) { return a == b || (a && b && CFEqual(a, b)); }
+
 }  // namespace
 
-BackgroundFormsOptions::BackgroundFormsOptions()
-    : existingFormsArray_(NULL), newFormsArray_(NULL), mergeWithString_(NULL), newFormString_(NULL) {
-  setDefaults();
-  loadHistory();
+// ---- BackgroundFormsHistory ---------------------------------------------------
+
+BackgroundFormsHistory::BackgroundFormsHistory() {}
+
+BackgroundFormsHistory::~BackgroundFormsHistory() {
+  save();
+  for (CFArrayRef* field : {&existing_, &new_, &savedExisting_, &savedNew_})
+    replaceObject(field, static_cast<CFArrayRef>(NULL));
 }
 
-BackgroundFormsOptions::BackgroundFormsOptions(CFDictionaryRef dict) : BackgroundFormsOptions() { fromTicket(dict); }
+void BackgroundFormsHistory::load() {
+  if (!loaded_) reload();
+}
+
+void BackgroundFormsHistory::reload() {
+  loaded_ = true;
+  CFDictionaryRef stored = copyHistoryDictionary();
+  CFMutableArrayRef existing = copyStrings(stored ? CFDictionaryGetValue(stored, kExistingFormsArrayKey) : NULL);
+  CFMutableArrayRef added = copyStrings(stored ? CFDictionaryGetValue(stored, kNewFormsArrayKey) : NULL);
+  if (stored) CFRelease(stored);
+  replaceObject(&existing_, static_cast<CFArrayRef>(existing));
+  replaceObject(&new_, static_cast<CFArrayRef>(added));
+  if (existing) CFRelease(existing);
+  if (added) CFRelease(added);
+  CFArrayRef savedExisting = snapshot(existing_), savedNew = snapshot(new_);
+  replaceObject(&savedExisting_, savedExisting);
+  replaceObject(&savedNew_, savedNew);
+  if (savedExisting) CFRelease(savedExisting);
+  if (savedNew) CFRelease(savedNew);
+}
+
+CFArrayRef BackgroundFormsHistory::existingForms() {
+  load();
+  return existing_;
+}
+
+CFArrayRef BackgroundFormsHistory::newForms() {
+  load();
+  return new_;
+}
+
+void BackgroundFormsHistory::setExistingForms(CFArrayRef value) {
+  load();
+  replaceObject(&existing_, value);
+}
+
+void BackgroundFormsHistory::setNewForms(CFArrayRef value) {
+  load();
+  replaceObject(&new_, value);
+}
+
+Boolean BackgroundFormsHistory::changed() const {
+  return loaded_ && !(sameHistory(existing_, savedExisting_) && sameHistory(new_, savedNew_));
+}
+
+Boolean BackgroundFormsHistory::save() {
+  if (!changed()) return true;
+  Boolean written = UpdateUserPreferences(kBackgroundFormsFileName, [this](CFMutableDictionaryRef file) -> Boolean {
+    if (existing_) CFDictionarySetValue(file, kExistingFormsArrayKey, existing_);
+    if (new_) CFDictionarySetValue(file, kNewFormsArrayKey, new_);
+    return true;
+  });
+  if (!written) return false;
+  CFArrayRef savedExisting = snapshot(existing_), savedNew = snapshot(new_);
+  replaceObject(&savedExisting_, savedExisting);
+  replaceObject(&savedNew_, savedNew);
+  if (savedExisting) CFRelease(savedExisting);
+  if (savedNew) CFRelease(savedNew);
+  return true;
+}
+
+// ---- BackgroundFormsOptions ---------------------------------------------------
+
+BackgroundFormsOptions::BackgroundFormsOptions(BackgroundFormsHistoryRef history)
+    : history_(history ? std::move(history) : std::make_shared<BackgroundFormsHistory>()),
+      mergeWithString_(NULL),
+      newFormString_(NULL) {
+  setDefaults();
+}
+
+BackgroundFormsOptions::BackgroundFormsOptions(CFDictionaryRef dict, BackgroundFormsHistoryRef history)
+    : BackgroundFormsOptions(std::move(history)) {
+  fromTicket(dict);
+}
 
 BackgroundFormsOptions::BackgroundFormsOptions(BackgroundFormsOptions const& other)
     : useExistingForm_(other.useExistingForm_),
@@ -86,21 +168,14 @@ BackgroundFormsOptions::BackgroundFormsOptions(BackgroundFormsOptions const& oth
       yOffset_(other.yOffset_),
       useDocumentName_(other.useDocumentName_),
       applyPagesFrom_(other.applyPagesFrom_),
-      existingFormsArray_(NULL),
-      newFormsArray_(NULL),
+      history_(other.history_),
       mergeWithString_(NULL),
       newFormString_(NULL) {
-  setExistingFormsArray(other.existingFormsArray_);
-  setNewFormsArray(other.newFormsArray_);
   setMergeWithString(other.mergeWithString_);
   setNewFormString(other.newFormString_);
-  loadHistory();
 }
 
 BackgroundFormsOptions::~BackgroundFormsOptions() {
-  saveHistory();
-  setExistingFormsArray(NULL);
-  setNewFormsArray(NULL);
   setMergeWithString(NULL);
   setNewFormString(NULL);
 }
@@ -124,8 +199,12 @@ OSStatus BackgroundFormsOptions::useDocumentName(SInt32* out) const { return giv
 OSStatus BackgroundFormsOptions::applyPagesFrom(SInt32* out) const { return give(applyPagesFrom_, out); }
 OSStatus BackgroundFormsOptions::mergeWithString(CFStringRef* out) const { return give(mergeWithString_, out); }
 OSStatus BackgroundFormsOptions::newFormString(CFStringRef* out) const { return give(newFormString_, out); }
-OSStatus BackgroundFormsOptions::existingFormsArray(CFArrayRef* out) const { return give(existingFormsArray_, out); }
-OSStatus BackgroundFormsOptions::newFormsArray(CFArrayRef* out) const { return give(newFormsArray_, out); }
+OSStatus BackgroundFormsOptions::existingFormsArray(CFArrayRef* out) const {
+  return out ? give(history_->existingForms(), out) : paramErr;
+}
+OSStatus BackgroundFormsOptions::newFormsArray(CFArrayRef* out) const {
+  return out ? give(history_->newForms(), out) : paramErr;
+}
 
 OSStatus BackgroundFormsOptions::setCyclePages(SInt32 value, Boolean force) {
   if (!force && (value < kFirstRepeatedPage || value > kLastRepeatedPage)) return paramErr;
@@ -135,8 +214,8 @@ OSStatus BackgroundFormsOptions::setCyclePages(SInt32 value, Boolean force) {
 
 void BackgroundFormsOptions::setMergeWithString(CFStringRef value) { replaceObject(&mergeWithString_, value); }
 void BackgroundFormsOptions::setNewFormString(CFStringRef value) { replaceObject(&newFormString_, value); }
-void BackgroundFormsOptions::setExistingFormsArray(CFArrayRef value) { replaceObject(&existingFormsArray_, value); }
-void BackgroundFormsOptions::setNewFormsArray(CFArrayRef value) { replaceObject(&newFormsArray_, value); }
+void BackgroundFormsOptions::setExistingFormsArray(CFArrayRef value) { history_->setExistingForms(value); }
+void BackgroundFormsOptions::setNewFormsArray(CFArrayRef value) { history_->setNewForms(value); }
 
 CFMutableDictionaryRef BackgroundFormsOptions::asTicket() const {
   CFMutableDictionaryRef dict = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
@@ -176,24 +255,8 @@ void BackgroundFormsOptions::fromTicket(CFDictionaryRef dict) {
   setNewFormString(newForm);
   if (merge) CFRelease(merge);
   if (newForm) CFRelease(newForm);
-  loadHistory();
 }
 
-void BackgroundFormsOptions::loadHistory() {
-  CFDictionaryRef stored = copyHistoryDictionary();
-  CFMutableArrayRef existing = copyStrings(stored ? CFDictionaryGetValue(stored, kExistingFormsArrayKey) : NULL);
-  CFMutableArrayRef added = copyStrings(stored ? CFDictionaryGetValue(stored, kNewFormsArrayKey) : NULL);
-  if (stored) CFRelease(stored);
-  setExistingFormsArray(existing);
-  setNewFormsArray(added);
-  if (existing) CFRelease(existing);
-  if (added) CFRelease(added);
-}
+void BackgroundFormsOptions::loadHistory() { history_->reload(); }
 
-Boolean BackgroundFormsOptions::saveHistory() const {
-  return UpdateUserPreferences(kBackgroundFormsFileName, [this](CFMutableDictionaryRef file) -> Boolean {
-    if (existingFormsArray_) CFDictionarySetValue(file, kExistingFormsArrayKey, existingFormsArray_);
-    if (newFormsArray_) CFDictionarySetValue(file, kNewFormsArrayKey, newFormsArray_);
-    return true;
-  });
-}
+Boolean BackgroundFormsOptions::saveHistory() const { return history_->save(); }

@@ -18,28 +18,88 @@
 //   "ApplyPagesFrom"   1 throughout, 2 once, 3 once then repeat
 //   "NewFormString"    only when set
 //
-// Every construction and fromTicket reads the histories; every destruction
-// writes them. No process-wide state.
+// Histories, once per pane. The histories are not the record's own: they
+// live in a BackgroundFormsHistory that every record of a pane shares. A
+// panel makes its first record with a history of its own (the default
+// constructor) and hands that history to every record it makes after it
+// (BackgroundFormsOptions(history()), or the dictionary form), so that
+// however many records a Sync makes and drops, the file is read at most once
+// for the pane (on the first look at a history, not before) and written only
+// when a history changed: by saveHistory, or when the last record holding
+// the history goes (the panel's Terminate). Temporaries made from the ticket
+// during a Sync touch no file. A record made on its own (an export, a test)
+// gets its own history and the same rules.
+//
+// No process-wide state; main thread only.
 #pragma once
+
+#include <memory>
 
 #include "platform/cf.h"
 
 #define kBackgroundFormsOptionsKey CFSTR("com.orvel.print.BackgroundFormsOptions")
 #define kBackgroundFormsFileName CFSTR("com.orvel.print.backgroundforms")
 
+// The two form-name histories of a pane, shared by the pane's records.
+class BackgroundFormsHistory {
+ public:
+  // Reads nothing yet: the file is read on the first look at a history.
+  BackgroundFormsHistory();
+  // save().
+  ~BackgroundFormsHistory();
+  BackgroundFormsHistory(BackgroundFormsHistory const&) = delete;
+  BackgroundFormsHistory& operator=(BackgroundFormsHistory const&) = delete;
+
+  // The histories (only the strings of the file's arrays; empty when
+  // missing), read from the file the first time either is asked for.
+  // Borrowed; NULL only when memory ran out.
+  CFArrayRef existingForms();
+  CFArrayRef newForms();
+  // Retain the new array and release the old; NULL clears the history.
+  void setExistingForms(CFArrayRef value);
+  void setNewForms(CFArrayRef value);
+
+  // Reads the file again: what another process saved replaces what was
+  // read before (and any change not yet saved).
+  void reload();
+  // Writes both histories into the file, its other keys kept, when either
+  // differs from what was last read or written (compared by value, so an
+  // array changed in place counts too). True when nothing needed writing
+  // or the write succeeded; false when it failed (no Preferences folder, a
+  // file that could not be kept aside): the change is then still pending.
+  Boolean save();
+  // Whether a history differs from what was last read or written.
+  Boolean changed() const;
+
+ private:
+  void load();
+
+  bool loaded_ = false;
+  CFArrayRef existing_ = NULL;       // owned
+  CFArrayRef new_ = NULL;            // owned
+  CFArrayRef savedExisting_ = NULL;  // owned; as last read or written
+  CFArrayRef savedNew_ = NULL;       // owned; as last read or written
+};
+
+typedef std::shared_ptr<BackgroundFormsHistory> BackgroundFormsHistoryRef;
+
 class BackgroundFormsOptions {
  public:
   // The defaults (no merge, cycle from page 2, inches, no offset, the job's
-  // name, throughout the job; no names), then loadHistory.
-  BackgroundFormsOptions();
-  // The defaults, loadHistory, then fromTicket(dict).
-  explicit BackgroundFormsOptions(CFDictionaryRef dict);
-  // The numbers copied, the names and histories shared, then the histories
-  // read again.
+  // name, throughout the job; no names) with the pane's history; NULL
+  // gives the record a history of its own. Reads no file.
+  explicit BackgroundFormsOptions(BackgroundFormsHistoryRef history = NULL);
+  // The same, then fromTicket(dict).
+  explicit BackgroundFormsOptions(CFDictionaryRef dict, BackgroundFormsHistoryRef history = NULL);
+  // The numbers copied, the names and the history shared.
   BackgroundFormsOptions(BackgroundFormsOptions const& other);
   BackgroundFormsOptions& operator=(BackgroundFormsOptions const&) = delete;
-  // saveHistory, then releases what it holds.
+  // Releases what it holds; the history, when this was its last holder,
+  // is saved if it changed.
   ~BackgroundFormsOptions();
+
+  // The history this record shares, to hand to the pane's next record.
+  BackgroundFormsHistoryRef history() const { return history_; }
 
   // Getters write through out and answer paramErr (-50) for NULL, else 0.
   // The CF objects are borrowed and may be NULL (no name).
@@ -64,7 +124,7 @@ class BackgroundFormsOptions {
   void setUseDocumentName(SInt32 value) { useDocumentName_ = value; }
   void setApplyPagesFrom(SInt32 value) { applyPagesFrom_ = value; }
   // Retain the new object and release the old; NULL clears. Nothing for the
-  // object already held.
+  // object already held. The arrays are the shared history's.
   void setMergeWithString(CFStringRef value);
   void setNewFormString(CFStringRef value);
   void setExistingFormsArray(CFArrayRef value);
@@ -75,14 +135,15 @@ class BackgroundFormsOptions {
   CFMutableDictionaryRef asTicket() const;
   // Every number back to its default and then taken from its key when it
   // holds a whole number; the two names replaced by copies of the strings
-  // present (or none); then loadHistory. NULL does nothing.
+  // present (or none). The histories stay as they are (no file is read).
+  // NULL does nothing.
   void fromTicket(CFDictionaryRef dict);
 
-  // The two histories from the preference file (only their strings; empty
-  // when missing).
+  // The shared history read from the preference file again
+  // (BackgroundFormsHistory::reload).
   void loadHistory();
-  // Both histories into the preference file, its other keys kept; false
-  // when it could not be written.
+  // The shared history written when it changed
+  // (BackgroundFormsHistory::save).
   Boolean saveHistory() const;
 
  private:
@@ -95,8 +156,7 @@ class BackgroundFormsOptions {
   SInt32 yOffset_;
   SInt32 useDocumentName_;
   SInt32 applyPagesFrom_;
-  CFArrayRef existingFormsArray_;
-  CFArrayRef newFormsArray_;
+  BackgroundFormsHistoryRef history_;  // never NULL
   CFStringRef mergeWithString_;
   CFStringRef newFormString_;
 };

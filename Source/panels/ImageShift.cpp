@@ -212,7 +212,12 @@ OSStatus ImageShiftSync(_ImageShiftContext* context, _IS_Options* options, Boole
   if (!context || !options || !ticket) return paramErr;
   if (direction == 0) {
     CFMutableDictionaryRef dict = ImageShiftCreateTicketFromOptions(options, 0);
-    if (!dict) return noErr;
+    if (!dict) {
+      // Back to the printer default: an earlier shift must not stay behind
+      // (a missing key reads as the printer default).
+      PMTicketReleaseItem(ticket, kImageShiftJobKey);
+      return noErr;
+    }
     OSStatus status = PMTicketSetCFDictionary(ticket, kImageShiftClient, kImageShiftJobKey, dict, false);
     CFRelease(dict);
     return status;

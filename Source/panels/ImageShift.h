@@ -120,7 +120,8 @@ OSStatus UpdateImageShiftSummary(CFBundleRef bundle, ControlRef textView, _IS_Op
 // handlers.
 OSStatus ImageShiftOpen(WindowRef nibWindow, ControlRef pane, _ImageShiftContext* context, _IS_Options* options);
 // Direction 0 stores the dictionary under kImageShiftJobKey (client "V")
-// when there is one; direction 1 reads it back, with the job stock's size
+// when there is one, and removes the key when the record has no option (the
+// printer default); direction 1 reads it back, with the job stock's size
 // and the finishing duplex, and keeps the ticket.
 OSStatus ImageShiftSync(_ImageShiftContext* context, _IS_Options* options, Boolean direction, PMTicketRef ticket);
 // Disposes the group's label, summary and button and the two handler UPPs.

@@ -404,20 +404,23 @@ void readTicket(_PaperOutputContext* context, PMTicketRef ticket) {
     DefaultStock(context->jobLevelStock, 0);
   ApplyJobStockOwnSize(ticket, context->jobLevelStock);
 
-  // 2. Destination (missing: the printer's default) and colour.
-  readSInt32Or(ticket, kFinishingOutputDestinationKey, kSettingMapUnsetValue, &context->FinishingOutputDestination);
+  // 2. Destination and colour.
+  readSInt32Or(ticket, kFinishingOutputDestinationKey, kOutputDestinationWhenMissing,
+               &context->FinishingOutputDestination);
   readSInt32Or(ticket, kFinishingOutputColorKey, kOutputColorColor, &context->FinishingOutputColor);
 
   // 3. The job-type dictionary.
   readJobTypeDictionary(context, ticket);
 
-  // 4. Background forms.
+  // 4. Background forms. A new record keeps the pane's histories, so that
+  // reading a ticket without the key, as every switch does, touches no file.
+  BackgroundFormsHistoryRef formsHistory = context->backgroundForms ? context->backgroundForms->history() : nullptr;
   if (CFDictionaryRef forms = readDictionary(ticket, kBackgroundFormsOptionsKey)) {
-    if (!context->backgroundForms) context->backgroundForms = new BackgroundFormsOptions();
+    if (!context->backgroundForms) context->backgroundForms = new BackgroundFormsOptions(formsHistory);
     context->backgroundForms->fromTicket(forms);
   } else {
     delete context->backgroundForms;
-    context->backgroundForms = new BackgroundFormsOptions();
+    context->backgroundForms = new BackgroundFormsOptions(formsHistory);
   }
 
   // 6. Booklet.

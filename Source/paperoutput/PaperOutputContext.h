@@ -116,6 +116,11 @@ enum {
   kOutputColorGrayscale = 1,
   kOutputColorColor = 2,
 
+  // FinishingOutputDestination of a ticket without the key. It is written
+  // back as it is, although the destination popup lists no such tray: a
+  // driver may rely on the key being there.
+  kOutputDestinationWhenMissing = 19,
+
   // MediaType of a saved job (JobFormatMap values).
   kSavedJobFormatPDF = 3,
 
@@ -363,7 +368,9 @@ struct _PaperOutputContext {
   Boolean pagesPerPadDefault;    // false
   SInt32 padPopupState;          // 0; 1 enabled, 2 disabled
   SInt32 padBackCoverIndex;      // 1
-  BackgroundFormsOptions* backgroundForms;  // owned; a default object
+  BackgroundFormsOptions* backgroundForms;  // owned; a default object; every record it is replaced by
+                                            // shares its form-name histories (read once, saved at
+                                            // Terminate when changed)
 };
 
 extern _PaperOutputContext* _paperOutputContext;

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 // Process-wide state of this file:
+// - sFolderCaches: per indexed folder (by its path), the index and the
+//   importers, icons and images made from it, kept for the life of the
+//   process: a bundle's resources never change while it is loaded, so every
+//   pane after the first finds its artwork without a file-system walk or a
+//   decode;
 // - sLiveManager: the instance whose caches the lookups answer from (the
 //   newest; NULL once it is deleted);
 // - sIconDrawHandler: the draw handler InitializeIcon installs, made on first
@@ -49,6 +55,11 @@ namespace {
 ImageImportManager* sLiveManager = nullptr;
 EventHandlerUPP sIconDrawHandler = nullptr;
 
+std::map<std::string, std::unique_ptr<ImageImportManager::Caches>>& folderCaches() {
+  static auto* caches = new std::map<std::string, std::unique_ptr<ImageImportManager::Caches>>();
+  return *caches;
+}
+
 // One file met by the walk: its name and its path below the folder.
 struct WalkedFile {
   Name name;
@@ -83,7 +94,15 @@ Boolean collectFile(Boolean, ItemCount, const FSCatalogInfo* info, const FSRef*,
 
 }  // namespace
 
-ImageImportManager::ImageImportManager(const FSRef& folder) : caches_(std::make_unique<Caches>()) {
+ImageImportManager::ImageImportManager(const FSRef& folder) : caches_(nullptr) {
+  std::unique_ptr<Caches>& shared = folderCaches()[folder.path];
+  if (!shared) shared = index(folder);
+  caches_ = shared.get();
+  sLiveManager = this;
+}
+
+std::unique_ptr<ImageImportManager::Caches> ImageImportManager::index(const FSRef& folder) {
+  auto caches = std::make_unique<Caches>();
   Walk walk{std::strlen(folder.path), {}};
   if (walk.rootLength > 0 && folder.path[walk.rootLength - 1] != '/') ++walk.rootLength;
   OSErr err = FSIterateContainer(&folder, 0, kFSCatInfoNodeFlags, true, true, collectFile, &walk);
@@ -92,8 +111,8 @@ ImageImportManager::ImageImportManager(const FSRef& folder) : caches_(std::make_
   // after the unlocalized ones so that a localized file replaces a shared
   // one of the same name on every machine alike.
   std::stable_partition(walk.files.begin(), walk.files.end(), [](const WalkedFile& f) { return !f.localized; });
-  for (WalkedFile& file : walk.files) caches_->fsSpecs[std::move(file.name)] = file.spec;
-  sLiveManager = this;
+  for (WalkedFile& file : walk.files) caches->fsSpecs[std::move(file.name)] = file.spec;
+  return caches;
 }
 
 ImageImportManager::~ImageImportManager() {

@@ -4,12 +4,19 @@
 //
 // The shell makes one ImageImportManager per pane (at its first Open) and
 // deletes it at Terminate. The lookups are class-level: they answer from the
-// live instance's caches, and NULL when no instance lives. Everything they
-// answer belongs to the cache and is freed when the instance goes.
+// live instance's caches, and NULL when no instance lives.
 //
-// Process-wide state (ImageImportManager.cpp): the live instance, whose four
-// caches (file references, importers, icons, images) are the artwork cache
-// of the pane; the shared draw handler of InitializeIcon.
+// The caches belong to the folder, not to the instance: the first instance
+// made for a folder indexes it, and every later one (the next pane, a
+// second pane) shares that index and whatever was opened or decoded from it,
+// since a loaded bundle's resources do not change. Everything the lookups
+// answer belongs to the cache and lives as long as the process; a file added
+// to the folder after it was indexed is not seen.
+//
+// Process-wide state (ImageImportManager.cpp): the caches of every indexed
+// folder (file references, importers, icons, images), the live instance
+// whose folder's caches the lookups answer from, the shared draw handler of
+// InitializeIcon. Main thread only.
 #pragma once
 
 #include <map>
@@ -29,7 +36,8 @@ enum {
 
 class ImageImportManager {
  public:
-  // Indexes every file of folder and of its sub-folders, at every level.
+  // Indexes every file of folder and of its sub-folders, at every level,
+  // unless an earlier instance did (then shares its caches).
   // A name found in several folders keeps one file in a fixed order: the
   // unlocalized folders are visited first, then each "*.lproj" folder of
   // the top level, every folder in name order; the file visited last wins.
@@ -50,9 +58,12 @@ class ImageImportManager {
   // How many names the live instance indexed (0 when none lives).
   static size_t indexedCount();
 
- private:
+  // The folder's index and the objects made from it.
   struct Caches;
-  std::unique_ptr<Caches> caches_;
+
+ private:
+  static std::unique_ptr<Caches> index(const FSRef& folder);
+  Caches* caches_;  // the folder's, shared with every instance made for it
 };
 
 // Draws the named picture centred in the control's bounds, into the port of

@@ -169,8 +169,10 @@ void MakePaneRunning(PDEShellContext* context);
 // Where the printer's paper list is fetched from: the host of the device
 // URI (owned by the caller) and the port. The URI's port is taken only for
 // the schemes that speak IPP (ipp, ipps, http, https); a URI of any other
-// scheme, or one that names no port, gives IPP's own port (631). The URI's
-// credentials are never part of it.
+// scheme, or one that names no port, gives port 0: the fetch then takes
+// libcups' IPP port (ippPort: 631 unless the IPP_PORT environment variable
+// or the client configuration name another). The URI's credentials are
+// never part of it.
 struct PaperListFetchTarget {
   CFStringRef host;
   SInt32 port;

@@ -648,9 +648,7 @@ Boolean LoadInstallableOptions(ppd_file_t* file, const _InstalledFeatureMap* map
       group = &file->groups[i];
       break;
     }
-  if (!group) return false;
-
-  for (int i = 0; i < group->num_options; ++i) {
+  for (int i = 0; group && i < group->num_options; ++i) {
     ppd_option_t* option = &group->options[i];
     for (int c = 0; c < option->num_choices; ++c) {
       if (!option->choices[c].marked) continue;
@@ -662,7 +660,12 @@ Boolean LoadInstallableOptions(ppd_file_t* file, const _InstalledFeatureMap* map
       break;
     }
   }
-  return CFDictionaryGetCount(installableOptionsDict) > 0;
+  if (CFDictionaryGetCount(installableOptionsDict) > 0) return true;
+  // Nothing installed: nothing stays loaded either, so the dictionary is
+  // not left behind and a later load (another printer's PPD) is not
+  // refused. Every query answers as before any load.
+  unloadOptions(GetCurrentPrintSession());
+  return false;
 }
 
 void UnloadInstallableOptions() { unloadOptions(GetCurrentPrintSession()); }

@@ -95,7 +95,8 @@ void PPDGetTicketValueForChoiceOrDefault(ppd_file_t* ppd, PMTicketRef ticket, CF
 // Reads the marked choices of the "InstallableOptions" group (after
 // ppdMarkDefaults) and keeps map for the feature queries. False, changing
 // nothing, when options are already loaded; false when the group is missing
-// or has no marked option.
+// or has no marked option, and then nothing stays loaded (the queries answer
+// as before, and a later load is not refused).
 Boolean LoadInstallableOptions(ppd_file_t* ppd, const _InstalledFeatureMap* map);
 // Forgets the installed options, when loaded.
 void UnloadInstallableOptions();

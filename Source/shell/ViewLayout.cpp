@@ -134,6 +134,18 @@ OSStatus EmbedAndShowControl(ControlRef control, ControlRef parent) {
   return SetControlVisibility(control, true, false);
 }
 
+OSStatus EmbedViewCentredInPane(ControlRef view, ControlRef pane) {
+  Rect paneBounds, viewBounds;
+  GetControlBounds(pane, &paneBounds);
+  GetControlBounds(view, &viewBounds);
+  const SInt16 width = viewBounds.right - viewBounds.left, height = viewBounds.bottom - viewBounds.top;
+  const SInt16 left = paneBounds.left + (paneBounds.right - paneBounds.left) / 2 - width / 2;
+  const SInt16 top = paneBounds.top + (paneBounds.bottom - paneBounds.top) / 2 - height / 2;
+  OSStatus status = EmbedAndShowControl(view, pane);
+  MoveControl(view, left, top);
+  return status;
+}
+
 void UpdateTabControl(ControlRef tabControl, long paneCount, ControlRef panes[]) {
   if (panes) {
     const SInt32 selected = GetControl32BitValue(tabControl);

@@ -43,6 +43,12 @@ void TranslateView(HIViewRef view, float dx, float dy);
 
 // Embeds control in parent and makes it visible without drawing.
 OSStatus EmbedAndShowControl(ControlRef control, ControlRef parent);
+// A panel's view taken from its nib window into the shell's pane: embedded
+// and shown in pane, then moved so that it is centred in the pane's bounds
+// (left = pane left + pane width / 2 - view width / 2, top likewise, integer
+// halves). Placed after embedding, in window coordinates, so that
+// compositing and non-compositing windows agree. The embedding's status.
+OSStatus EmbedViewCentredInPane(ControlRef view, ControlRef pane);
 
 // Shows, enables and activates the pane of the tab control's value
 // (1-based) and hides, disables and deactivates the others; then redraws

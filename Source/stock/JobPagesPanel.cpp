@@ -342,16 +342,7 @@ OSStatus SpecialPagesOpen(PMPDEContext context) {
       status = errUnknownControl;
       fprintf(stderr, "!! Failed to get user pane control reference.\n");
     } else {
-      Rect paneBounds, userBounds;
-      GetControlBounds(panel->shellPane, &paneBounds);
-      GetControlBounds(userPane, &userBounds);
-      const SInt16 width = userBounds.right - userBounds.left, height = userBounds.bottom - userBounds.top;
-      const SInt16 left = paneBounds.left + (paneBounds.right - paneBounds.left) / 2 - width / 2;
-      const SInt16 top = paneBounds.top + (paneBounds.bottom - paneBounds.top) / 2 - height / 2;
-      // Placed after embedding, in window coordinates, so that compositing
-      // and non-compositing windows agree.
-      EmbedAndShowControl(userPane, panel->shellPane);
-      MoveControl(userPane, left, top);
+      EmbedViewCentredInPane(userPane, panel->shellPane);
       panel->userPane = userPane;
       panel->opened = true;
       InitializeSpecialPages(panel);

@@ -376,6 +376,15 @@ void fetchCompleted(_StockLibraryEventHandlerData* data) {
       show(data->refreshButton, true);
     }
   } else if (gPrinterStockBiDiStatus == kPrinterStockFetchFailed && ShowsPrinterList(data)) {
+    // A refresh (or a new request) that fails loses nothing: the papers of
+    // the last fetch that succeeded are shown again (none before the
+    // first). The refresh button stays hidden; choosing Printer Paper List
+    // again asks anew.
+    clearRows(data);
+    SyncCurrentStockLibraryList(data);
+    AddAllStockLibraryRows(data);
+    showSelectedAndItemCounts(data);
+    UpdateStockLibraryCommandButtons();
     CFStringRef message = CopySettingMapText(data->bundle, CFSTR("NamedPaperCommError"));
     RunStockCautionAlert(data->bundle, message, CFSTR("OK"), nullptr, kCaller);
     CFRelease(message);

@@ -9,13 +9,18 @@
 
 #include <cups/cups.h>
 
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
-#include <cstring>
-#include <strings.h>
+#include <thread>
 
 #include "shell/SettingMap.h"
 #include "stock/PrinterPaperList.h"
@@ -242,19 +247,64 @@ Stock* stockFromMediaCollection(ipp_t* collection) {
 
 // ---- The exchange ------------------------------------------------------------
 
-struct ExchangeLimit {
-  std::chrono::steady_clock::time_point deadline;
-  int* cancel;
-};
-
 bool cancelled(int* cancel) { return cancel && std::atomic_ref<int>(*cancel).load() != 0; }
 
-// libcups asks whether to go on waiting each time a poll interval passes
-// without data.
-int keepWaiting(http_t*, void* data) {
-  auto* limit = static_cast<ExchangeLimit*>(data);
-  return !cancelled(limit->cancel) && std::chrono::steady_clock::now() < limit->deadline;
-}
+// Holds the exchange's time limit and the caller's cancel flag whatever the
+// printer sends (nothing, a byte now and then, a header without end): a
+// watcher thread shuts the connection's socket down both ways when the
+// deadline passes or the flag is raised, which ends at once any read or
+// write libcups is blocked in, and the exchange fails. libcups itself is
+// given no time limit, so it reads without polling first. The connection
+// is closed only after the watcher has ended (stop), so the socket it shuts
+// down is always the exchange's own.
+class ExchangeWatch {
+ public:
+  ExchangeWatch(int fd, std::chrono::steady_clock::time_point deadline, int* cancel)
+      : fd_(fd), deadline_(deadline), cancel_(cancel), thread_([this] { watch(); }) {}
+  ~ExchangeWatch() { stop(); }
+  ExchangeWatch(const ExchangeWatch&) = delete;
+  ExchangeWatch& operator=(const ExchangeWatch&) = delete;
+
+  // Ends the watcher; afterwards the socket is left alone.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Whether the watcher cut the exchange short.
+  bool fired() const { return fired_.load(); }
+
+ private:
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_) {
+      auto now = std::chrono::steady_clock::now();
+      if (now >= deadline_ || cancelled(cancel_)) {
+        fired_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        return;
+      }
+      // The cancel flag is a plain int of the caller's: it is looked at
+      // every kPrinterStockCancelPollInterval.
+      auto next = cancel_ ? std::min(deadline_, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                          std::chrono::duration<double>(kPrinterStockCancelPollInterval)))
+                          : deadline_;
+      wake_.wait_until(lock, next, [this] { return done_; });
+    }
+  }
+
+  int fd_;
+  std::chrono::steady_clock::time_point deadline_;
+  int* cancel_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
 
 void report(const char* what) { std::fprintf(stderr, "RetrievePrinterStockLibrary: %s\n", what); }
 
@@ -347,12 +397,6 @@ OSStatus FetchPrinterStockList(CFStringRef host, SInt32 port, int* cancel, CFMut
     report("Unable to connect to server", cupsLastErrorString());
     return kPrinterStockNoConnection;
   }
-  ExchangeLimit limit{std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(kPrinterStockExchangeTimeout)),
-                      cancel};
-  httpSetTimeout(http, kPrinterStockPollInterval, keepWaiting, &limit);
-
   ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   if (!request) {
     httpClose(http);
@@ -371,11 +415,27 @@ OSStatus FetchPrinterStockList(CFStringRef host, SInt32 port, int* cancel, CFMut
                "application/octet-stream");
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "media-col-database");
 
-  ipp_t* response = cupsDoFileRequest(http, request, "/", nullptr);
-  if (!response || cancelled(cancel)) {
+  ipp_t* response = nullptr;
+  bool cutShort = false;
+  {
+    ExchangeWatch watch(httpGetFd(http),
+                        std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(kPrinterStockExchangeTimeout)),
+                        cancel);
+    response = cupsDoFileRequest(http, request, "/", nullptr);
+    watch.stop();
+    cutShort = watch.fired();
+  }
+  if (!response || cutShort) {
     if (response) ippDelete(response);
     httpClose(http);
-    report(cancelled(cancel) ? "The request was abandoned" : "No answer from the printer", cupsLastErrorString());
+    if (cancelled(cancel))
+      report("The request was abandoned");
+    else if (cutShort)
+      report("No answer from the printer within the time limit");
+    else
+      report("No answer from the printer", cupsLastErrorString());
     return kPrinterStockNoAnswer;
   }
   ipp_status_t status = ippGetStatusCode(response);

@@ -5,9 +5,12 @@
 // Time limits: the connection must be made within
 // kPrinterStockConnectTimeout and the whole exchange (request sent, answer
 // read) must end within kPrinterStockExchangeTimeout; a printer that
-// accepts and never answers is a failed fetch then. A caller's cancel flag
-// ends either wait within kPrinterStockPollInterval. Name resolution is the
-// system resolver's and has its own limits.
+// accepts and never answers, or answers too slowly (a byte now and then, a
+// header without end), is a failed fetch then: the exchange's connection is
+// shut down at its deadline whatever the printer sends. A caller's cancel
+// flag ends the exchange within kPrinterStockCancelPollInterval; while it
+// connects, libcups looks at the flag itself, between short polls. Name
+// resolution is the system resolver's and has its own limits.
 //
 // The fetched list goes from the worker to the main thread through a
 // hand-over slot: the worker puts each successful answer's list there, and
@@ -24,7 +27,7 @@
 
 constexpr double kPrinterStockConnectTimeout = 5.0;
 constexpr double kPrinterStockExchangeTimeout = 8.0;
-constexpr double kPrinterStockPollInterval = 0.25;
+constexpr double kPrinterStockCancelPollInterval = 0.05;
 
 // Status codes of a fetch.
 constexpr OSStatus kPrinterStockNoMemory = -108;      // memFullErr

@@ -55,6 +55,12 @@ bool passes(const FieldCheck& check, const Stock& stock) {
   return check.map ? TicketToUI(check.map, value) > 0 : passesWeight(value);
 }
 
+// Both kinds of unsupported paper: values the editor cannot show (2) and
+// attributes it cannot show (3).
+bool isUnsupported(SInt32 status) {
+  return status == kStockLibraryStatusUnsupportedValues || status == kStockLibraryStatusUnsupportedAttributes;
+}
+
 bool isDictionary(CFTypeRef value) { return value && CFGetTypeID(value) == CFDictionaryGetTypeID(); }
 bool isString(CFTypeRef value) { return value && CFGetTypeID(value) == CFStringGetTypeID(); }
 bool isArray(CFTypeRef value) { return value && CFGetTypeID(value) == CFArrayGetTypeID(); }
@@ -261,12 +267,16 @@ Boolean WriteStockLibraryPreferences(const Boolean flags[kStockLibraryPreference
 StockLibraryList::StockLibraryList() : StockLibraryList(false) { read(); }
 
 StockLibraryList::StockLibraryList(Boolean inMemoryOnly)
-    : stockList_(createEntryDictionary()), inMemoryOnly_(inMemoryOnly), pending_(createEntryDictionary()) {}
+    : stockList_(createEntryDictionary()),
+      inMemoryOnly_(inMemoryOnly),
+      pending_(createEntryDictionary()),
+      pendingStatus_(createEntryDictionary()) {}
 
 StockLibraryList::~StockLibraryList() {
   if (!inMemoryOnly_) write();
   if (stockList_) CFRelease(stockList_);
   if (pending_) CFRelease(pending_);
+  if (pendingStatus_) CFRelease(pendingStatus_);
 }
 
 void StockLibraryList::read() {
@@ -275,34 +285,89 @@ void StockLibraryList::read() {
   stockList_ = mutableDictionaryFrom(stored);
   if (stored) CFRelease(stored);
   CFDictionaryRemoveAllValues(pending_);
+  CFDictionaryRemoveAllValues(pendingStatus_);
 }
 
 Boolean StockLibraryList::write() {
-  if (inMemoryOnly_ || CFDictionaryGetCount(pending_) == 0) return true;
+  if (inMemoryOnly_ || (CFDictionaryGetCount(pending_) == 0 && CFDictionaryGetCount(pendingStatus_) == 0))
+    return true;
+  bool unchanged = false;
   Boolean written = UpdateUserPreferences(kStockLibraryFileName, [&](CFMutableDictionaryRef file) -> Boolean {
     CFMutableDictionaryRef merged = mutableDictionaryFrom(CFDictionaryGetValue(file, kStockLibraryStockListKey));
     if (!merged) return false;
+    bool changed = false;
     Entries changes(pending_);
     for (size_t i = 0; i < changes.keys.size(); ++i) {
       if (changes.values[i] == kCFNull)
         CFDictionaryRemoveValue(merged, changes.keys[i]);
       else
         CFDictionarySetValue(merged, changes.keys[i], changes.values[i]);
+      changed = true;
     }
-    CFDictionarySetValue(file, kStockLibraryStockListKey, merged);
+    Entries statuses(pendingStatus_);
+    for (size_t i = 0; i < statuses.keys.size(); ++i)
+      if (setFileEntryStatus(merged, (CFStringRef)statuses.keys[i], (CFNumberRef)statuses.values[i])) changed = true;
+    if (changed) CFDictionarySetValue(file, kStockLibraryStockListKey, merged);
     CFRelease(merged);
-    return true;
+    unchanged = !changed;
+    return changed;
   });
-  if (written) CFDictionaryRemoveAllValues(pending_);
-  return written;
+  if (written || unchanged) {
+    CFDictionaryRemoveAllValues(pending_);
+    CFDictionaryRemoveAllValues(pendingStatus_);
+    return true;
+  }
+  return false;
+}
+
+Boolean StockLibraryList::setFileEntryStatus(CFMutableDictionaryRef fileList, CFStringRef uuid, CFNumberRef status) {
+  CFTypeRef stored = CFDictionaryGetValue(fileList, uuid);
+  // An entry another dialog removed is not brought back by a marking.
+  if (!isDictionary(stored)) return false;
+  SInt32 wanted = kStockLibraryStatusNormal;
+  CFNumberGetValue(status, kCFNumberSInt32Type, &wanted);
+  StockLibrary asStored((CFDictionaryRef)stored);
+  if (asStored.status() == wanted) return false;
+  // Clearing leaves a paper the editor cannot show marked, as it stands in
+  // the file now (see clearStatus).
+  if (wanted == kStockLibraryStatusNormal && isUnsupported(asStored.status())) return false;
+  CFMutableDictionaryRef entry = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, (CFDictionaryRef)stored);
+  if (!entry) return false;
+  WriteTicketValue(entry, kStockLibraryEntryStatusKey, wanted);
+  CFDictionarySetValue(fileList, uuid, entry);
+  CFRelease(entry);
+  return true;
 }
 
 Boolean StockLibraryList::storeEntry(CFStringRef uuid, StockLibrary const& entry) {
   CFMutableDictionaryRef dict = entry.asTicket();
   if (!dict) return false;
   CFDictionarySetValue(stockList_, uuid, dict);
-  if (!inMemoryOnly_) CFDictionarySetValue(pending_, uuid, dict);
+  if (!inMemoryOnly_) {
+    CFDictionarySetValue(pending_, uuid, dict);
+    // The whole entry carries its status.
+    CFDictionaryRemoveValue(pendingStatus_, uuid);
+  }
   CFRelease(dict);
+  return true;
+}
+
+Boolean StockLibraryList::storeStatus(CFStringRef uuid, StockLibrary const& entry) {
+  CFTypeRef pendingEntry = inMemoryOnly_ ? NULL : CFDictionaryGetValue(pending_, uuid);
+  // This list's own change of the entry is not yet in the file: it goes
+  // there whole, with its new status.
+  if (pendingEntry && pendingEntry != kCFNull) return storeEntry(uuid, entry);
+  CFMutableDictionaryRef dict = entry.asTicket();
+  if (!dict) return false;
+  CFDictionarySetValue(stockList_, uuid, dict);
+  CFRelease(dict);
+  if (!inMemoryOnly_ && !pendingEntry) {
+    SInt32 status = entry.status();
+    CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &status);
+    if (!number) return false;
+    CFDictionarySetValue(pendingStatus_, uuid, number);
+    CFRelease(number);
+  }
   return true;
 }
 
@@ -328,7 +393,10 @@ void StockLibraryList::update(CFStringRef uuid, StockLibrary* entry) {
 void StockLibraryList::remove(CFStringRef uuid) {
   if (!uuid) return;
   CFDictionaryRemoveValue(stockList_, uuid);
-  if (!inMemoryOnly_) CFDictionarySetValue(pending_, uuid, kCFNull);
+  if (!inMemoryOnly_) {
+    CFDictionarySetValue(pending_, uuid, kCFNull);
+    CFDictionaryRemoveValue(pendingStatus_, uuid);
+  }
   writeUnlessInMemory();
 }
 
@@ -374,7 +442,7 @@ void StockLibraryList::setStoredStatus(CFStringRef uuid, SInt32 status) {
   if (!stored) return;
   StockLibrary entry(isDictionary(stored) ? (CFDictionaryRef)stored : NULL);
   entry.setStatus(status);
-  if (storeEntry(uuid, entry)) writeUnlessInMemory();
+  if (storeStatus(uuid, entry)) writeUnlessInMemory();
 }
 
 void StockLibraryList::setInUse(CFStringRef uuid) { setStoredStatus(uuid, kStockLibraryStatusInUse); }
@@ -391,11 +459,9 @@ void StockLibraryList::clearStatus() {
     // of unsupported entry keep their mark: cleared, a paper with
     // attributes the editor cannot show (3) would become editable, and an
     // edit would drop those attributes.
-    if (entry.status() == kStockLibraryStatusUnsupportedValues ||
-        entry.status() == kStockLibraryStatusUnsupportedAttributes || entry.status() == kStockLibraryStatusNormal)
-      continue;
+    if (isUnsupported(entry.status()) || entry.status() == kStockLibraryStatusNormal) continue;
     entry.setStatus(kStockLibraryStatusNormal);
-    if (storeEntry((CFStringRef)entries.keys[i], entry)) changed = true;
+    if (storeStatus((CFStringRef)entries.keys[i], entry)) changed = true;
   }
   if (changed) writeUnlessInMemory();
 }

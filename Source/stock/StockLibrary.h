@@ -172,7 +172,10 @@ class StockLibraryList {
   void read();
   // Under the file's lock: re-reads the file, applies to the file's list the
   // changes of this list not yet written (entries stored or removed, each
-  // as a whole) and writes the file. The list itself keeps its own view;
+  // as a whole; status changes as the status alone, set on the entry as the
+  // file holds it, so a marking never puts back another dialog's older copy
+  // of a paper, nor a paper it removed) and writes the file (not at all
+  // when nothing in it changes). The list itself keeps its own view;
   // what other processes changed shows at the next read. False when the
   // file could not be written (the changes stay pending, and a later write
   // tries again); true with nothing to write and for an in-memory list.
@@ -204,6 +207,14 @@ class StockLibraryList {
   // Stores entry's dictionary under uuid and notes it for the next write;
   // false when the dictionary cannot be made.
   Boolean storeEntry(CFStringRef uuid, StockLibrary const& entry);
+  // Stores entry, whose status alone changed, under uuid and notes only its
+  // status for the next write (the whole entry when this list's own change
+  // of it is still pending); false when the dictionary cannot be made.
+  Boolean storeStatus(CFStringRef uuid, StockLibrary const& entry);
+  // Sets the stored status of the entry uuid of the file's list to status;
+  // false when that changes nothing (no such entry, the status already, or
+  // a clearing of an unsupported paper).
+  static Boolean setFileEntryStatus(CFMutableDictionaryRef fileList, CFStringRef uuid, CFNumberRef status);
   void setStoredStatus(CFStringRef uuid, SInt32 status);
   void writeUnlessInMemory();
 
@@ -212,6 +223,8 @@ class StockLibraryList {
   // The changes not yet in the file: UUID -> entry dictionary, or
   // kCFNull for a removal.
   CFMutableDictionaryRef pending_;
+  // The status changes not yet in the file: UUID -> CFNumber.
+  CFMutableDictionaryRef pendingStatus_;
 };
 
 // The recently used named papers: UUIDs, most recent first, at most 25.

@@ -173,6 +173,9 @@ struct __CFBundle final : cf::Object {
   // The table's dictionary, read on first use; NULL when the table is
   // missing or malformed.
   CFDictionaryRef stringsTable(const std::string& table);
+  // stringsTable("Localizable"), found without building its name: every
+  // localized text of a product is looked up in it.
+  CFDictionaryRef localizableTable();
   // The file of a resource below Resources (then the localization folders);
   // relative has been checked with staysInside().
   std::optional<std::string> findResource(const std::string& relative) const;
@@ -190,6 +193,12 @@ struct __CFBundle final : cf::Object {
 
   std::mutex lock;  // guards what follows
   std::map<std::string, DictionaryRef> tables;
+  // The resources found so far, by their path below Resources: a loaded
+  // bundle's resources stay where they are, so each is searched for once
+  // (a resource not found is searched for again on the next request).
+  std::map<std::string, cf::Ref<const __CFURL>> resourceURLs;
+  bool localizableRead = false;
+  CFDictionaryRef localizable = nullptr;  // tables' "Localizable", once read
   void* handle = nullptr;
 };
 
@@ -287,6 +296,18 @@ CFDictionaryRef __CFBundle::stringsTable(const std::string& table) {
     if (!result) std::fprintf(stderr, "CFBundle: strings table %s is malformed: %s\n", file->c_str(), error.c_str());
   }
   return tables.emplace(table, std::move(result)).first->second.get();
+}
+
+CFDictionaryRef __CFBundle::localizableTable() {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (localizableRead) return localizable;
+  }
+  CFDictionaryRef table = stringsTable("Localizable");
+  std::lock_guard<std::mutex> guard(lock);
+  localizable = table;
+  localizableRead = true;
+  return table;
 }
 
 std::optional<std::string> __CFBundle::findResource(const std::string& relative) const {
@@ -464,8 +485,18 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, C
     if (!subDir->empty()) relative = *subDir + "/" + relative;
   }
   if (!staysInside(relative)) return nullptr;
+  {
+    std::lock_guard<std::mutex> guard(b->lock);
+    auto it = b->resourceURLs.find(relative);
+    if (it != b->resourceURLs.end()) return static_cast<CFURLRef>(CFRetain(it->second.get()));
+  }
   std::optional<std::string> file = b->findResource(relative);
-  return file ? makeURLForExisting(*file) : nullptr;
+  CFURLRef url = file ? makeURLForExisting(*file) : nullptr;
+  if (url) {
+    std::lock_guard<std::mutex> guard(b->lock);
+    b->resourceURLs.emplace(relative, cf::Ref<const __CFURL>::retain(url));
+  }
+  return url;
 }
 
 CFArrayRef CFBundleCopyResourceURLsOfType(CFBundleRef bundle, CFStringRef resourceType, CFStringRef subDirName) {
@@ -502,9 +533,14 @@ CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFS
                                         CFStringRef tableName) {
   if (!cf::asString(key)) return static_cast<CFStringRef>(CFRetain(cf::asString(value) ? value : CFSTR("")));
   __CFBundle* b = asBundle(bundle);
-  std::optional<std::string> table = tableName ? fileNameText(tableName) : std::string("Localizable");
-  if (table && table->empty()) table = "Localizable";
-  CFDictionaryRef strings = b && table ? b->stringsTable(*table) : nullptr;
+  CFDictionaryRef strings = nullptr;
+  if (b && (!tableName || tableName == CFSTR("Localizable"))) {
+    strings = b->localizableTable();
+  } else if (b) {
+    std::optional<std::string> table = fileNameText(tableName);
+    if (table && table->empty()) table = "Localizable";
+    if (table) strings = b->stringsTable(*table);
+  }
   CFTypeRef found = strings ? CFDictionaryGetValue(strings, key) : nullptr;
   if (cf::asString(static_cast<CFStringRef>(found))) return static_cast<CFStringRef>(CFRetain(found));
   if (cf::asString(value) && CFStringGetLength(value) > 0) return static_cast<CFStringRef>(CFRetain(value));

@@ -76,7 +76,9 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 // The resource name.type (type NULL or empty: name is the whole file name)
 // in Resources/subDir, else in the localization folders. Names are
 // case-sensitive. A name, type or subDir whose ".." components would leave
-// the resources folder, or that is an absolute path, finds nothing.
+// the resources folder, or that is an absolute path, finds nothing. A
+// resource found is remembered for the bundle's life (a loaded bundle's
+// resources stay where they are): asking again searches no folder.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
                                  CFStringRef subDirName);
 // Every resource of that type (NULL: of any type) in Resources/subDir and in

@@ -60,9 +60,19 @@ enum {
 };
 
 // A string constant: CFSTR("text") is an immortal string, the same object
-// for the same text; never released.
+// for the same text; never released. In C++ each use of CFSTR looks its text
+// up on its first run only and keeps the answer, so code that runs often
+// pays no table search for its constants.
 CFStringRef __CFStringMakeConstantString(const char* cStr);
+#ifdef __cplusplus
+#define CFSTR(cStr)                                                                      \
+  ([]() -> CFStringRef {                                                                 \
+    static const CFStringRef kConstantString = __CFStringMakeConstantString("" cStr ""); \
+    return kConstantString;                                                              \
+  }())
+#else
 #define CFSTR(cStr) __CFStringMakeConstantString("" cStr "")
+#endif
 
 CFTypeID CFStringGetTypeID(void);
 

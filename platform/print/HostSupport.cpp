@@ -72,4 +72,15 @@ OSStatus PlatformCheckPPDFile(const char* path, CFStringRef* manufacturer, CFStr
   return kPMNoError;
 }
 
+CFStringRef PlatformCopyPPDMakeAndModel(const char* path) {
+  if (!path) return nullptr;
+  std::unique_ptr<ppd_file_t, PPDCloser> ppd(ppdOpenFile(path));
+  if (!ppd) return nullptr;
+  for (const char* text : {ppd->nickname, ppd->modelname}) {
+    if (!text || !*text) continue;
+    if (CFStringRef name = copyPPDText(ppd.get(), text)) return name;
+  }
+  return nullptr;
+}
+
 #pragma GCC diagnostic pop

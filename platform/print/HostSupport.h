@@ -23,6 +23,13 @@ extern "C" {
 OSStatus PlatformCheckPPDFile(const char* path, CFStringRef* manufacturer, CFStringRef* nickName,
                               CFStringRef* errorText);
 
+// The make and model the printing system shows for the PPD file at path:
+// its *NickName, else its *ModelName, in the PPD's encoding (caller
+// releases). NULL when the file cannot be read or names neither.
+// PlatformSessionCreateForPrinter puts it into the printer-info ticket as
+// "com.apple.print.PrinterInfo.PMMakeAndModelName".
+CFStringRef PlatformCopyPPDMakeAndModel(const char* path);
+
 // Gives the session's page format the paper of one of its printer's PPD
 // page sizes: pageSize is the PPD's PageSize keyword ("A4", "Letter",
 // "12x18"), NULL for the PPD's default. The paper-info ticket's

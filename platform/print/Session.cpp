@@ -122,6 +122,21 @@ OSStatus addDefaultTickets(OpaquePMPrintSession* session) {
   return status;
 }
 
+// The printer-info ticket's make and model from the PPD; left out when the
+// PPD names none.
+void setMakeAndModel(PMPrintSession session, const char* ppdPath) {
+  CFTypeRef handle = nullptr;
+  SInt32 number = 0;
+  if (PMSessionGetDataFromSession(session, kPDE_PMPrinterInfoRef, &handle) != kPMNoError || !handle ||
+      CFGetTypeID(handle) != CFNumberGetTypeID() ||
+      !CFNumberGetValue(static_cast<CFNumberRef>(handle), kCFNumberSInt32Type, &number))
+    return;
+  cf::Ref<> name = cf::Ref<>::adopt(PlatformCopyPPDMakeAndModel(ppdPath));
+  if (!name) return;
+  PMTicketSetCFString(PlatformTicketFromHandle(number), kPlatformPrintClient, kPMMakeAndModelNameKey,
+                      static_cast<CFStringRef>(name.get()), false);
+}
+
 }  // namespace
 
 extern "C" {
@@ -169,8 +184,11 @@ OSStatus PlatformSessionCreateForPrinter(CFStringRef printerName, const char* pp
   if (status != kPMNoError) return status;
   session->printer = cf::Ref<>::adopt(printer.release());
   // The PPD's default paper, when it has one that can be read; US Letter
-  // otherwise.
-  if (ppdPath) PlatformSessionSetPaper(session, nullptr);
+  // otherwise. The printer's make and model, when the PPD names one.
+  if (ppdPath) {
+    PlatformSessionSetPaper(session, nullptr);
+    setMakeAndModel(session, ppdPath);
+  }
   *printSession = session;
   return kPMNoError;
 }

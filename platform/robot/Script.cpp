@@ -6,11 +6,25 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "platform/robot.h"
 #include "platform/robot/Text.h"
 
 namespace robot {
+
+namespace {
+
+// The actions offered to call steps.
+std::map<std::string, ScriptAction>& offeredCalls() {
+  static std::map<std::string, ScriptAction> calls;
+  return calls;
+}
+
+}  // namespace
+
+void offerScriptCall(const std::string& name, ScriptAction action) { offeredCalls()[name] = std::move(action); }
+void withdrawScriptCalls() { offeredCalls().clear(); }
 
 namespace {
 
@@ -463,6 +477,21 @@ bool parseStep(const std::vector<Token>& tokens, Steps* steps, Error* error) {
   if (word == "cancel-file-dialog") {
     if (!args.done()) return false;
     steps->cancelFileDialog();
+    return true;
+  }
+  if (word == "call") {
+    std::optional<std::string> name = args.string("the name of the call");
+    if (!name) return false;
+    if (name->empty()) return args.bad("the call's name is empty");
+    if (!args.done()) return false;
+    steps->call(*name, [called = *name](WindowRef window) {
+      auto found = offeredCalls().find(called);
+      if (found == offeredCalls().end() || !found->second) {
+        fail("call " + text::quote(called) + ": nothing offers it");
+        return;
+      }
+      found->second(window);
+    });
     return true;
   }
   if (word == "snapshot") {

@@ -1,6 +1,9 @@
-// The colour picker, answered by the responder in force.
+// The colour picker, answered by the responder in force, and the RGB and
+// HSV colour-model conversions.
 //
 // Process-wide state: the responder and its refcon (main thread).
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -37,6 +40,10 @@ OSErr pick(ColorPickerInfo* info) {
   return noErr;
 }
 
+// A SmallFract or RGB component as a fraction, 65535 being a whole 1.
+double fraction(UInt16 v) { return v / 65535.0; }
+UInt16 component(double f) { return static_cast<UInt16>(std::lround(std::clamp(f, 0.0, 1.0) * 65535.0)); }
+
 }  // namespace
 
 extern "C" {
@@ -58,6 +65,44 @@ void PlatformSetColorPickerResponder(PlatformColorPickerResponder responder, voi
 void PlatformGetColorPickerResponder(PlatformColorPickerResponder* responder, void** refcon) {
   if (responder) *responder = colorResponder;
   if (refcon) *refcon = colorRefcon;
+}
+
+void HSV2RGB(const HSVColor* hColor, RGBColor* rColor) {
+  if (!hColor || !rColor) return;
+  const double s = fraction(hColor->saturation), v = fraction(hColor->value);
+  // Six sectors of the colour circle; a whole turn is red again.
+  double h = fraction(hColor->hue) * 6.0;
+  if (h >= 6.0) h -= 6.0;
+  const int sector = static_cast<int>(h);
+  const double f = h - sector;
+  const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  double r = v, g = t, b = p;
+  switch (sector) {
+    case 0: r = v, g = t, b = p; break;
+    case 1: r = q, g = v, b = p; break;
+    case 2: r = p, g = v, b = t; break;
+    case 3: r = p, g = q, b = v; break;
+    case 4: r = t, g = p, b = v; break;
+    default: r = v, g = p, b = q; break;
+  }
+  *rColor = RGBColor{component(r), component(g), component(b)};
+}
+
+void RGB2HSV(const RGBColor* rColor, HSVColor* hColor) {
+  if (!rColor || !hColor) return;
+  const double r = fraction(rColor->red), g = fraction(rColor->green), b = fraction(rColor->blue);
+  const double max = std::max({r, g, b}), min = std::min({r, g, b}), delta = max - min;
+  double h = 0;
+  if (delta > 0) {
+    if (max == r)
+      h = (g - b) / delta;
+    else if (max == g)
+      h = 2 + (b - r) / delta;
+    else
+      h = 4 + (r - g) / delta;
+    if (h < 0) h += 6;
+  }
+  *hColor = HSVColor{component(h / 6.0), component(max > 0 ? delta / max : 0), component(max)};
 }
 
 }  // extern "C"

@@ -1,4 +1,5 @@
-// The colour picker: asks the user for a colour, starting from a given one.
+// The colour picker: asks the user for a colour, starting from a given one;
+// and the picker's colour-model conversions between RGB and HSV.
 //
 // There is no screen: the picker is answered by a responder, which the
 // robot replaces to play the user. Without a responder the picker writes
@@ -76,6 +77,23 @@ typedef ColorPickerInfo NColorPickerInfo;
 
 OSErr PickColor(ColorPickerInfo* theColorInfo);
 OSErr NPickColor(NColorPickerInfo* theColorInfo);
+
+// ---- Colour models ----
+// A SmallFract is the fraction part of a Fixed: 0 to 65535 for 0 to just
+// under 1. The conversions read 65535 as a whole 1, so that full saturation
+// and value give full RGB components, and a hue of 65535 is red again.
+typedef UInt16 SmallFract;
+enum { kPlatformSmallFractMax = 0xFFFF };
+
+typedef struct HSVColor {
+  SmallFract hue;         // the colour circle, red at 0
+  SmallFract saturation;  // 0 grey .. 65535 pure
+  SmallFract value;       // 0 black .. 65535 bright
+} HSVColor;
+
+// Each component rounded to the nearest; nothing for a NULL argument.
+void HSV2RGB(const HSVColor* hColor, RGBColor* rColor);
+void RGB2HSV(const RGBColor* rColor, HSVColor* hColor);
 
 // ---- This platform's own extension: the responder that answers ----
 // Answers true and sets *chosen for a chosen colour, false for a cancel.

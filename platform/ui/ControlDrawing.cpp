@@ -156,7 +156,9 @@ double centredBaseline(const TextStyle& t, double top, double height) {
   return top + std::floor((height - lineStep(t)) / 2) + std::ceil(t.metrics.ascent);
 }
 
-void drawText(cairo_t* cr, const TextStyle& t, const std::u16string& s, double x, double baseline, double g) {
+// Text in grey g, or in colour when one is given (a control's fore colour).
+void drawText(cairo_t* cr, const TextStyle& t, const std::u16string& s, double x, double baseline, double g,
+              const RGBColor* colour = nullptr) {
   if (!t.ok || s.empty()) return;
   cairo_save(cr);
   cairo_set_font_face(cr, fontFace(t.font.bold));
@@ -166,7 +168,10 @@ void drawText(cairo_t* cr, const TextStyle& t, const std::u16string& s, double x
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
-  grey(cr, g);
+  if (colour)
+    cairo_set_source_rgb(cr, colour->red / 65535.0, colour->green / 65535.0, colour->blue / 65535.0);
+  else
+    grey(cr, g);
   cairo_move_to(cr, x, baseline);
   cairo_show_text(cr, utf8(s).c_str());
   cairo_restore(cr);
@@ -221,11 +226,11 @@ std::vector<std::u16string> wrap(const TextStyle& t, const std::u16string& text,
 }
 
 void drawLines(cairo_t* cr, const TextStyle& t, const std::u16string& text, double x, double top, double width,
-               SInt16 just, double g) {
+               SInt16 just, double g, const RGBColor* colour = nullptr) {
   if (!t.ok) return;
   double baseline = top + std::ceil(t.metrics.ascent);
   for (const std::u16string& l : wrap(t, text, width)) {
-    drawText(cr, t, l, placed(t, l, x, width, just), baseline, g);
+    drawText(cr, t, l, placed(t, l, x, width, just), baseline, g, colour);
     baseline += lineStep(t);
   }
 }
@@ -438,8 +443,12 @@ void bevelButton(Look& k) {
   }
 }
 
+// In the control's fore colour when its font style sets one (enabled and
+// active only: otherwise the theme's lighter grey shows the state).
 void staticText(Look& k) {
-  drawLines(k.cr, k.text, titleOf(k.v), k.x(), k.y(), k.w(), justification(k.v), k.g.text);
+  const bool coloured = (k.v->fontStyle.flags & kControlUseForeColorMask) && k.enabled;
+  drawLines(k.cr, k.text, titleOf(k.v), k.x(), k.y(), k.w(), justification(k.v), k.g.text,
+            coloured ? &k.v->fontStyle.foreColor : nullptr);
 }
 
 // The text an edit field shows: bullets for a password.

@@ -105,8 +105,9 @@
 //   clock of its type (no flags). scrollview is not made by the toolkit
 //   yet: a user pane with
 //   the control's ID, command, bounds, title, properties and children
-//   stands in their place, with a line on standard error. image is read but
-//   not shown yet (a line on standard error says so).
+//   stands in their place, with a line on standard error. image is the
+//   control's content (an image view's image), read from the bundle's
+//   resources; one the bundle lacks is said on standard error.
 //
 // <property> creator, tag (four-char, required; one per creator and tag on a
 //            control), type (required: string, int32, uint32, bool, float,

@@ -4,8 +4,25 @@
 // exactly as a program would build the same window by hand.
 //
 // Process-wide state: the table of live nib references (liveNibs), so that
-// a stale or doubly disposed reference is refused rather than followed.
+// a stale or doubly disposed reference is refused rather than followed; and
+// the images nibs name (nibImages: resource file -> decoded image), read
+// once per process, since a bundle's resources do not change while loaded; and
+// the parsed nibs by file (parsedNibs), so that a nib opened again (every
+// pane opens the same nibs) is not read and parsed again. A parsed nib is
+// kept with the identity of the file it came from (device, inode, size,
+// modification time) and used again only while the file is still that one;
+// a file changed in the last seconds is parsed each time.
+//
+// An image a control names (bevelbutton, imagewell, imageview) is the
+// bundle resource of that file name, found as CFBundleCopyResourceURL finds
+// it and decoded by the graphics area's image sources (PNG, GIF, JPEG,
+// TIFF, BMP, icon families); the control shows it as its content. A missing
+// or undecodable image leaves the control without one, with a line on
+// standard error.
 #include "platform/ui/Nib.h"
+
+#include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <climits>
@@ -13,11 +30,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/cf/CFURL.h"
+#include "platform/cf/CFBundle.h"
 #include "platform/cf/Object.h"
+#include "platform/graphics/CGImage.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataBrowser.h"
@@ -30,13 +50,44 @@
 struct OpaqueIBNibRef {
   std::string name;  // as the caller gave it ("PDE_Shell")
   std::string path;
-  ui::nib::NibDesc desc;
+  std::shared_ptr<const ui::nib::NibDesc> desc;  // shared with the cache and other references
+  cf::Ref<__CFBundle> bundle;                      // where the nib's images are resources
 };
 
 namespace {
 
 namespace nib = ui::nib;
 using StringRef = cf::Ref<const __CFString>;
+
+std::mutex nibImagesMutex;
+// Decoded images by resource file; kept for the life of the process.
+std::map<std::string, CGImageRef>& nibImages() {
+  static auto* images = new std::map<std::string, CGImageRef>;
+  return *images;
+}
+
+// The bundle's image resource name (not retained: the process keeps it),
+// or NULL when the bundle has none that decodes.
+CGImageRef nibImage(CFBundleRef bundle, const std::string& name) {
+  if (!bundle) return nullptr;
+  auto resource = StringRef::adopt(CFStringCreateWithCString(kCFAllocatorDefault, name.c_str(), kCFStringEncodingUTF8));
+  if (!resource) return nullptr;
+  auto url = cf::Ref<const __CFURL>::adopt(CFBundleCopyResourceURL(bundle, resource.get(), nullptr, nullptr));
+  UInt8 path[PATH_MAX];
+  if (!url || !CFURLGetFileSystemRepresentation(url.get(), true, path, sizeof path)) return nullptr;
+  const std::string file = reinterpret_cast<const char*>(path);
+  std::lock_guard<std::mutex> lock(nibImagesMutex);
+  auto found = nibImages().find(file);
+  if (found != nibImages().end()) return found->second;
+  CGImageRef image = nullptr;
+  if (CGImageSourceRef source = CGImageSourceCreateWithURL(url.get(), nullptr)) {
+    if (CGImageSourceGetCount(source) > 0) image = CGImageSourceCreateImageAtIndex(source, 0, nullptr);
+    CFRelease(source);
+  }
+  // A file that does not decode is not tried again either.
+  nibImages()[file] = image;
+  return image;
+}
 
 // The window attribute bits of the format are the toolkit's.
 static_assert(UInt32{nib::kAttrCloseBox} == UInt32{kWindowCloseBoxAttribute});
@@ -66,6 +117,63 @@ std::mutex nibMutex;
 std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>>& liveNibs() {
   static std::map<IBNibRef, std::shared_ptr<OpaqueIBNibRef>> nibs;
   return nibs;
+}
+
+// What identifies the contents of a nib file for the cache.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  struct timespec modified;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// How old a nib file must be for its parse to be kept.
+constexpr time_t kSettledSeconds = 2;
+
+struct ParsedNib {
+  FileIdentity identity;
+  std::shared_ptr<const nib::NibDesc> desc;
+};
+
+// Process-wide: the parsed nibs by path, guarded by nibMutex.
+std::map<std::string, ParsedNib>& parsedNibs() {
+  static std::map<std::string, ParsedNib> nibs;
+  return nibs;
+}
+
+// The parsed nib of the file at path: the cached one while the file is the
+// same, else the file read and parsed (and cached). NULL with error set when
+// it does not parse; a malformed file is not cached, so every attempt
+// reports it.
+std::shared_ptr<const nib::NibDesc> parsedNib(const std::string& path, std::string& error) {
+  std::optional<FileIdentity> identity = identityOf(path);
+  if (identity) {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    auto it = parsedNibs().find(path);
+    if (it != parsedNibs().end() && it->second.identity == *identity) return it->second.desc;
+  }
+  auto desc = std::make_shared<nib::NibDesc>();
+  if (!nib::parseNib(path, *desc, error)) return nullptr;
+  // The identity taken before the read: a file changed meanwhile is read
+  // again next time rather than taken for the old one. A file modified in
+  // the last seconds is not kept either: a second change within the same
+  // tick of the file clock, to the same size, would not show in its
+  // identity. A bundle's nibs are older than that.
+  if (identity && identityOf(path) == identity && ::time(nullptr) - identity->modified.tv_sec > kSettledSeconds) {
+    std::lock_guard<std::mutex> lock(nibMutex);
+    parsedNibs()[path] = ParsedNib{*identity, desc};
+  }
+  return desc;
 }
 
 std::shared_ptr<OpaqueIBNibRef> findNib(IBNibRef ref) {
@@ -200,13 +308,7 @@ class WindowBuilder {
       ReleaseMenu(menu);  // the control holds its own reference
       if (err != noErr) return failed(c, "the menu", err);
     }
-    if (!c.image.empty()) {
-      std::fprintf(stderr,
-                   "CreateWindowFromNib: nib \"%s\" window \"%s\": image \"%s\" of control %s %d (line %d) not "
-                   "shown: images from nibs are not supported yet\n",
-                   nib_.name.c_str(), desc_.name.c_str(), c.image.c_str(), nib::fourCharText(c.signature).c_str(),
-                   static_cast<int>(c.id), c.line);
-    }
+    if (!c.image.empty() && (err = showImage(c, ctl)) != noErr) return failed(c, "the image", err);
     for (const auto& p : c.properties) {
       static const UInt8 kNoBytes = 0;
       err = SetControlProperty(ctl, p.creator, p.tag, p.value.size(), p.value.empty() ? &kNoBytes : p.value.data());
@@ -227,6 +329,27 @@ class WindowBuilder {
     if (c.isDefault && (err = SetWindowDefaultButton(window_, ctl)) != noErr) return failed(c, "the default", err);
     if (c.isCancel && (err = SetWindowCancelButton(window_, ctl)) != noErr) return failed(c, "the cancel", err);
     return noErr;
+  }
+
+  // The control shows the bundle's image c.image; a missing one is said on
+  // standard error and leaves the control as it is.
+  OSStatus showImage(const nib::ControlDesc& c, ControlRef ctl) const {
+    CGImageRef image = nibImage(nib_.bundle.get(), c.image);
+    if (!image) {
+      std::fprintf(stderr,
+                   "CreateWindowFromNib: nib \"%s\" window \"%s\": image \"%s\" of control %s %d (line %d) is not "
+                   "a picture of the bundle\n",
+                   nib_.name.c_str(), desc_.name.c_str(), c.image.c_str(), nib::fourCharText(c.signature).c_str(),
+                   static_cast<int>(c.id), c.line);
+      return noErr;
+    }
+    if (c.kind == nib::Kind::ImageView) return HIImageViewSetImage(ctl, image);
+    ControlButtonContentInfo content{};
+    content.contentType = kControlContentCGImageRef;
+    content.u.imageRef = image;
+    ResType tag = c.kind == nib::Kind::ImageWell ? ResType{kControlImageWellContentTag}
+                                                 : ResType{kControlBevelButtonContentTag};
+    return SetControlData(ctl, 0, tag, sizeof content, &content);
   }
 
   // Creates the control of c's kind at its window-relative bounds inside
@@ -471,8 +594,10 @@ OSStatus CreateNibReferenceWithCFBundle(CFBundleRef inBundle, CFStringRef inNibN
   auto nib = std::make_shared<OpaqueIBNibRef>();
   nib->name = name;
   nib->path = reinterpret_cast<const char*>(path);
+  nib->bundle = cf::Ref<__CFBundle>::retain(inBundle);
   std::string error;
-  if (!ui::nib::parseNib(nib->path, nib->desc, error)) {
+  nib->desc = parsedNib(nib->path, error);
+  if (!nib->desc) {
     std::fprintf(stderr, "CreateNibReferenceWithCFBundle: nib \"%s\" cannot be used: %s\n", name.c_str(),
                  error.c_str());
     return coreFoundationUnknownErr;
@@ -509,7 +634,7 @@ void DisposeNibReference(IBNibRef inNibRef) {
 OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* outWindow) {
   return fromNib(
       "CreateWindowFromNib", "window", inNibRef, inName, outWindow,
-      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findWindow(name); },
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc->findWindow(name); },
       [](const OpaqueIBNibRef& nib, const ui::nib::WindowDesc& desc, WindowRef* out) {
         return WindowBuilder(nib, desc).build(out);
       });
@@ -518,7 +643,7 @@ OSStatus CreateWindowFromNib(IBNibRef inNibRef, CFStringRef inName, WindowRef* o
 OSStatus CreateMenuFromNib(IBNibRef inNibRef, CFStringRef inName, MenuRef* outMenuRef) {
   return fromNib(
       "CreateMenuFromNib", "menu", inNibRef, inName, outMenuRef,
-      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc.findMenu(name); },
+      [](const OpaqueIBNibRef& nib, const std::string& name) { return nib.desc->findMenu(name); },
       [](const OpaqueIBNibRef&, const ui::nib::MenuDesc& desc, MenuRef* out) { return buildMenu(desc, out); });
 }
 

@@ -13,16 +13,7 @@ namespace {
 
 class SpecialPagesHost : public hosttest::TempDirTest {};
 
-CFTypeRef value(CFDictionaryRef ticket, const char* key, CFStringRef* client = nullptr) {
-  auto items = static_cast<CFDictionaryRef>(CFDictionaryGetValue(ticket, CFSTR("Items")));
-  if (!items) return nullptr;
-  CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
-  auto entry = static_cast<CFDictionaryRef>(CFDictionaryGetValue(items, k));
-  CFRelease(k);
-  if (!entry || CFGetTypeID(entry) != CFDictionaryGetTypeID()) return nullptr;
-  if (client) *client = static_cast<CFStringRef>(CFDictionaryGetValue(entry, CFSTR("Client")));
-  return CFDictionaryGetValue(entry, CFSTR("Value"));
-}
+using hosttest::ticketValue;
 
 SInt32 number(CFDictionaryRef dict, CFStringRef key) {
   SInt32 v = -1;
@@ -44,16 +35,16 @@ TEST_F(SpecialPagesHost, TheSampleScriptStoresTheFourSpecialPagesKeys) {
   for (const char* key : {"com.orvel.print.SpecialPages.FrontCover", "com.orvel.print.SpecialPages.BackCover",
                           "com.orvel.print.SpecialPages.InsertList", "com.orvel.print.SpecialPages.ExceptionList"}) {
     CFStringRef client = nullptr;
-    EXPECT_NE(value(ticket, key, &client), nullptr) << key;
+    EXPECT_NE(ticketValue(ticket, key, &client), nullptr) << key;
     EXPECT_TRUE(client && CFEqual(client, CFSTR("com.orvel.print"))) << key;
   }
-  auto front = static_cast<CFDictionaryRef>(value(ticket, "com.orvel.print.SpecialPages.FrontCover"));
-  auto back = static_cast<CFDictionaryRef>(value(ticket, "com.orvel.print.SpecialPages.BackCover"));
+  auto front = static_cast<CFDictionaryRef>(ticketValue(ticket, "com.orvel.print.SpecialPages.FrontCover"));
+  auto back = static_cast<CFDictionaryRef>(ticketValue(ticket, "com.orvel.print.SpecialPages.BackCover"));
   ASSERT_TRUE(front && back);
   EXPECT_EQ(number(front, CFSTR("SidesImaged")), 2);
   EXPECT_EQ(number(back, CFSTR("SidesImaged")), 2);
 
-  auto inserts = static_cast<CFArrayRef>(value(ticket, "com.orvel.print.SpecialPages.InsertList"));
+  auto inserts = static_cast<CFArrayRef>(ticketValue(ticket, "com.orvel.print.SpecialPages.InsertList"));
   ASSERT_NE(inserts, nullptr);
   ASSERT_EQ(CFArrayGetCount(inserts), 2);
   for (CFIndex i = 0; i < 2; ++i) {
@@ -61,14 +52,14 @@ TEST_F(SpecialPagesHost, TheSampleScriptStoresTheFourSpecialPagesKeys) {
     EXPECT_EQ(number(insert, CFSTR("StartPage")), i == 0 ? 3 : 7);
     EXPECT_EQ(number(insert, CFSTR("Quantity")), 2);
   }
-  auto exceptions = static_cast<CFArrayRef>(value(ticket, "com.orvel.print.SpecialPages.ExceptionList"));
+  auto exceptions = static_cast<CFArrayRef>(ticketValue(ticket, "com.orvel.print.SpecialPages.ExceptionList"));
   ASSERT_NE(exceptions, nullptr);
   ASSERT_EQ(CFArrayGetCount(exceptions), 1);
   auto exception = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(exceptions, 0));
   EXPECT_EQ(number(exception, CFSTR("StartPage")), 5);
   EXPECT_EQ(number(exception, CFSTR("EndPage")), 8);
   EXPECT_EQ(number(exception, CFSTR("SidesImaged")), 2);
-  EXPECT_EQ(value(ticket, "com.orvel.print.NoOfPads"), nullptr);
+  EXPECT_EQ(ticketValue(ticket, "com.orvel.print.NoOfPads"), nullptr);
   CFRelease(ticket);
 
   // Each dialog's picture, when it opened and when it closed.

@@ -56,6 +56,19 @@ inline CFDictionaryRef parseTicket(const std::string& xml) {
   return static_cast<CFDictionaryRef>(plist);
 }
 
+// The value of the ticket's item key (borrowed from the ticket), or NULL;
+// *client (when given) gets the item's client identifier.
+inline CFTypeRef ticketValue(CFDictionaryRef ticket, const char* key, CFStringRef* client = nullptr) {
+  auto items = static_cast<CFDictionaryRef>(CFDictionaryGetValue(ticket, CFSTR("Items")));
+  if (!items) return nullptr;
+  CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+  auto entry = static_cast<CFDictionaryRef>(CFDictionaryGetValue(items, k));
+  CFRelease(k);
+  if (!entry || CFGetTypeID(entry) != CFDictionaryGetTypeID()) return nullptr;
+  if (client) *client = static_cast<CFStringRef>(CFDictionaryGetValue(entry, CFSTR("Client")));
+  return CFDictionaryGetValue(entry, CFSTR("Value"));
+}
+
 // extraEnv holds NAME=VALUE entries that replace the variables of those
 // names.
 inline Result runHost(const char* binary, const std::filesystem::path& dir, const std::vector<std::string>& args,

@@ -4,10 +4,14 @@
 // Preferences folder) on real files in a temporary home.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "panels/BackgroundFormsOptions.h"
@@ -209,9 +213,115 @@ TEST_F(BackgroundFormsTest, WithoutAPreferencesFolderTheSiteDefaultsAreRead) {
     CFArrayRef existing = nullptr;
     record.existingFormsArray(&existing);
     EXPECT_EQ(strings(existing), (std::vector<std::string>{"Site Form"}));
+    // Nothing changed: nothing to write, and nothing lost.
+    EXPECT_TRUE(record.saveHistory());
+    // A change has nowhere to go.
+    Owned<CFArrayRef> history(makeArray({"Invoice"}));
+    record.setNewFormsArray(history);
     EXPECT_FALSE(record.saveHistory());
   }
   EXPECT_FALSE(fs::exists(file()));
+}
+
+// The records of one pane share one history: the file is read once, on the
+// first look at a history, however many records are made and dropped; it is
+// written only when a history changed, and then when the last record goes.
+TEST_F(BackgroundFormsTest, ThePanesRecordsShareOneHistoryReadOnceAndSavedWhenChanged) {
+  writeFile(file(), plist("<dict><key>ExistingFormsArray</key><array><string>Letterhead</string></array></dict>"));
+  const auto stamp = [&] {
+    struct stat st {};
+    ::stat(file().c_str(), &st);
+    return std::make_tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size);
+  };
+  const auto before = stamp();
+  auto first = std::make_unique<BackgroundFormsOptions>();
+  CFArrayRef existing = nullptr;
+  ASSERT_EQ(first->existingFormsArray(&existing), noErr);
+  EXPECT_EQ(strings(existing), (std::vector<std::string>{"Letterhead"}));
+
+  // Another process changes the file; the pane's next records keep what the
+  // pane read (no second read), until the history is read again on purpose.
+  writeFile(file(), plist("<dict><key>ExistingFormsArray</key><array><string>Theirs</string></array></dict>"));
+  const auto theirs = stamp();
+  for (int i = 0; i < 5; ++i) {
+    Owned<CFMutableDictionaryRef> dict(first->asTicket());
+    auto replacement = std::make_unique<BackgroundFormsOptions>(dict, first->history());
+    BackgroundFormsOptions copy(*replacement);
+    first = std::move(replacement);
+  }
+  first->existingFormsArray(&existing);
+  EXPECT_EQ(strings(existing), (std::vector<std::string>{"Letterhead"}));
+  EXPECT_EQ(stamp(), theirs) << "records made and dropped wrote the file";
+  EXPECT_NE(stamp(), before);
+
+  first->loadHistory();
+  first->existingFormsArray(&existing);
+  EXPECT_EQ(strings(existing), (std::vector<std::string>{"Theirs"}));
+
+  // A change is kept until the last record of the pane goes.
+  Owned<CFArrayRef> added(makeArray({"Invoice"}));
+  first->setNewFormsArray(added);
+  {
+    BackgroundFormsOptions sharing(first->history());
+    CFArrayRef seen = nullptr;
+    sharing.newFormsArray(&seen);
+    EXPECT_EQ(strings(seen), (std::vector<std::string>{"Invoice"}));
+  }
+  EXPECT_EQ(stamp(), theirs);
+  first.reset();
+  BackgroundFormsOptions reread;
+  CFArrayRef saved = nullptr;
+  reread.newFormsArray(&saved);
+  EXPECT_EQ(strings(saved), (std::vector<std::string>{"Invoice"}));
+  reread.existingFormsArray(&saved);
+  EXPECT_EQ(strings(saved), (std::vector<std::string>{"Theirs"}));
+}
+
+// A history array changed in place is a change; one set back to what the
+// file holds is none.
+TEST_F(BackgroundFormsTest, AHistoryIsWrittenOnlyWhenItsContentsDiffer) {
+  struct Case {
+    const char* name;
+    std::function<void(BackgroundFormsOptions&)> edit;
+    bool written;
+  };
+  const std::vector<Case> cases{
+      {"looked at only", [](BackgroundFormsOptions& r) { CFArrayRef a; r.existingFormsArray(&a); }, false},
+      {"set to an equal array",
+       [](BackgroundFormsOptions& r) {
+         Owned<CFArrayRef> same(makeArray({"Letterhead"}));
+         r.setExistingFormsArray(same);
+       },
+       false},
+      {"changed in place",
+       [](BackgroundFormsOptions& r) {
+         CFArrayRef a = nullptr;
+         r.existingFormsArray(&a);
+         CFArrayAppendValue(const_cast<CFMutableArrayRef>(a), CFSTR("Logo"));
+       },
+       true},
+      {"replaced",
+       [](BackgroundFormsOptions& r) {
+         Owned<CFArrayRef> other(makeArray({"Memo"}));
+         r.setNewFormsArray(other);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string original =
+        plist("<dict><key>ExistingFormsArray</key><array><string>Letterhead</string></array></dict>");
+    writeFile(file(), original);
+    struct stat st {};
+    ::stat(file().c_str(), &st);
+    const ino_t inode = st.st_ino;
+    {
+      BackgroundFormsOptions record;
+      c.edit(record);
+    }
+    ::stat(file().c_str(), &st);
+    EXPECT_EQ(st.st_ino != inode, c.written) << c.name;
+    EXPECT_EQ(readFile(file()) != original, c.written) << c.name;
+  }
 }
 
 }  // namespace

@@ -36,12 +36,8 @@ _IS_Options record(SInt32 option, bool inches, SInt32 x1, SInt32 y1, SInt32 x2, 
   return o;
 }
 
-SInt32 numberAt(CFDictionaryRef dict, const char* key) {
-  Owned<CFStringRef> k(shelltest::str(key));
-  SInt32 v = -12345;
-  EXPECT_TRUE(GetCFIndexFromCFDictionary(dict, k.get(), &v)) << key;
-  return v;
-}
+// The number under key; a missing one reads as -12345, which no case expects.
+SInt32 numberAt(CFDictionaryRef dict, const char* key) { return testsupport::numberIn(dict, key); }
 
 
 // ---- Units -------------------------------------------------------------------

@@ -54,7 +54,7 @@ const ReadCase kReadCases[] = {
      [](const _PaperOutputContext& c) {
        EXPECT_EQ(c.JobType, 1);
        EXPECT_EQ(c.FinishingOutputColor, 2);
-       EXPECT_EQ(c.FinishingOutputDestination, kSettingMapUnsetValue);  // missing is the printer's default
+       EXPECT_EQ(c.FinishingOutputDestination, 19);
        EXPECT_EQ(c.BookletLayout, 2);
        EXPECT_EQ(c.FinishingOffset, 1);
        EXPECT_EQ(c.FinishingOptions, 0);
@@ -515,6 +515,23 @@ TEST_F(PaperOutputTest, WritesEachContextAsDocumented) {
     row.check(t);
     terminate(c);
   }
+}
+
+// A ticket without a destination reads as 19 and is written with 19, a tray
+// the popup does not list; only the printer's default removes the key.
+TEST_F(PaperOutputTest, AFreshTicketGetsDestinationNineteen) {
+  _PaperOutputContext* c = makeContext();
+  ASSERT_NE(c, nullptr);
+  PMTicketRef fresh = newTicket();
+  ASSERT_EQ(PaperOutputSyncTicket(c, fresh, 1), noErr);
+  ASSERT_EQ(PaperOutputSyncTicket(c, fresh, 0), noErr);
+  ASSERT_TRUE(has(fresh, kFinishingOutputDestinationKey));
+  EXPECT_EQ(number(fresh, kFinishingOutputDestinationKey), 19);
+  EXPECT_EQ(numberWidth(fresh, kFinishingOutputDestinationKey), 4);
+  // Read again, the 19 stays.
+  ASSERT_EQ(PaperOutputSyncTicket(c, fresh, 1), noErr);
+  EXPECT_EQ(c->FinishingOutputDestination, 19);
+  terminate(c);
 }
 
 TEST_F(PaperOutputTest, TurningFeaturesOffTakesTheirKeysOut) {

@@ -56,6 +56,9 @@ class ArtworkTest : public TempDirTest {
     std::ofstream out(p, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
+  // Later pictures go into another folder: a folder is indexed once per
+  // process, so one indexed already would not show them.
+  void useNewFolder(const std::string& name) { resources_ = path(name); }
   std::unique_ptr<ImageImportManager> makeManager() {
     return std::make_unique<ImageImportManager>(refFor(resources_));
   }
@@ -168,20 +171,38 @@ TEST_F(ArtworkTest, AnswersNothingWithoutAManagerOrAName) {
     EXPECT_EQ(ImageImportManager::componentForFilename(nullptr), nullptr);
     EXPECT_EQ(ImageImportManager::iconForFilename(nullptr), nullptr);
   }
-  // The pane's manager is gone: its caches went with it.
+  // No pane's manager lives: nothing is answered.
   EXPECT_EQ(ImageImportManager::imageForFilename(name.get()), nullptr);
   EXPECT_EQ(ImageImportManager::componentForFilename(name.get()), nullptr);
   EXPECT_EQ(ImageImportManager::indexedCount(), 0u);
 }
 
-TEST_F(ArtworkTest, TheNextPaneReindexes) {
-  Owned<CFStringRef> name(cfs("Late.png"));
+// The folder is indexed once per process: the next pane's manager (and a
+// second pane's, alive at the same time) walks nothing and decodes nothing
+// again; it hands out the very objects the first pane was given.
+TEST_F(ArtworkTest, EveryPaneSharesTheFirstPanesIndexAndArtwork) {
+  Owned<CFStringRef> top(cfs("Top.png")), icon(cfs("Stock.icns")), late(cfs("Late.png"));
   auto first = makeManager();
-  put("Late.png", solidPNG(2, 2, kGreen));
-  EXPECT_EQ(ImageImportManager::imageForFilename(name.get()), nullptr);
+  CGImageRef image = ImageImportManager::imageForFilename(top.get());
+  IconRef iconRef = ImageImportManager::iconForFilename(icon.get());
+  GraphicsImportComponent importer = ImageImportManager::componentForFilename(top.get());
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(iconRef, nullptr);
+  ASSERT_NE(importer, nullptr);
   first.reset();
+  // The files are gone and a new one came: a walk or a decode would see it.
+  fs::remove(fs::path(resources_) / "Top.png");
+  fs::remove(fs::path(resources_) / "Stock.icns");
+  put("Late.png", solidPNG(2, 2, kGreen));
   auto second = makeManager();
-  EXPECT_NE(ImageImportManager::imageForFilename(name.get()), nullptr);
+  EXPECT_EQ(ImageImportManager::indexedCount(), 6u);
+  EXPECT_EQ(ImageImportManager::imageForFilename(top.get()), image);
+  EXPECT_EQ(ImageImportManager::iconForFilename(icon.get()), iconRef);
+  EXPECT_EQ(ImageImportManager::componentForFilename(top.get()), importer);
+  EXPECT_EQ(ImageImportManager::imageForFilename(late.get()), nullptr);
+  auto third = makeManager();
+  EXPECT_EQ(ImageImportManager::imageForFilename(top.get()), image);
+  EXPECT_EQ(imagePixel(image, 0, 0), kRed);
 }
 
 TEST_F(ArtworkTest, AFolderThatIsMissingIndexesNothing) {
@@ -240,6 +261,7 @@ class DrawCentreTest : public DrawTest, public ::testing::WithParamInterface<Cen
 
 TEST_P(DrawCentreTest, CentresTheNaturalBoundsInTheControl) {
   const CentreRow& row = GetParam();
+  useNewFolder("Sized");
   put("Pic.png", solidPNG(row.imageWidth, row.imageHeight, kRed));
   manager_ = makeManager();
   const short left = 100, top = 60;
@@ -339,6 +361,7 @@ TEST_F(DrawTest, IconDrawsThePictureItsPropertyNames) {
 
 TEST_F(DrawTest, IconNamesOfAnyLengthAreRead) {
   const std::string longName = std::string(240, 'n') + ".png";
+  useNewFolder("LongNames");
   put("deep/" + longName, solidPNG(4, 4, kGreen));
   manager_ = makeManager();
   ControlRef c = pane(40, 40, 10, 10);

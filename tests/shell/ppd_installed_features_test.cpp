@@ -248,12 +248,24 @@ TEST_F(InstalledOptions, LoadingTwiceKeepsTheFirstResult) {
   EXPECT_TRUE(getInstalledFeature(CFSTR("Custom")));
 }
 
-TEST_F(InstalledOptions, AMissingGroupStillCountsAsLoaded) {
-  OpenedPPD latin("Orvel-ISOLatin1.ppd");
-  OpenedPPD knq("Orvel-KNQ.ppd");
-  EXPECT_FALSE(LoadInstallableOptions(latin.get(), InstalledFeatures));
-  EXPECT_FALSE(LoadInstallableOptions(knq.get(), InstalledFeatures));
-  EXPECT_FALSE(getInstalledFeature(CFSTR("SlipSheets")));
+// A load that finds no installed option keeps nothing loaded: the next
+// load, of a PPD that has them, is not refused.
+TEST_F(InstalledOptions, ALoadThatFindsNothingLeavesNothingLoaded) {
+  for (const char* empty : {"Orvel-ISOLatin1.ppd", "Orvel-NoDefaults.ppd"}) {
+    SCOPED_TRACE(empty);
+    OpenedPPD none(empty);
+    ASSERT_NE(none.get(), nullptr);
+    EXPECT_FALSE(LoadInstallableOptions(none.get(), InstalledFeatures));
+    OpenedPPD knq("Orvel-KNQ.ppd");
+    ASSERT_NE(knq.get(), nullptr);
+    EXPECT_TRUE(LoadInstallableOptions(knq.get(), InstalledFeatures));
+    EXPECT_TRUE(getInstalledFeature(CFSTR("Custom")));
+    // Loaded now: a second load keeps the first result.
+    EXPECT_FALSE(LoadInstallableOptions(none.get(), InstalledFeatures));
+    EXPECT_TRUE(getInstalledFeature(CFSTR("Custom")));
+    UnloadInstallableOptions();
+    EXPECT_FALSE(getInstalledFeature(CFSTR("Custom")));
+  }
 }
 
 TEST_F(InstalledOptions, NoPPDLoadsNothing) {

@@ -13,35 +13,18 @@
 #include "shell/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "stock/JobPagesPanel.h"
-#include "support/ProductFixture.h"
+#include "support/PanelWindow.h"
 
 namespace sptest {
 
 using shelltest::Owned;
 using testsupport::numberDictionary;
 
-#define kSamplePPD ORVEL_SHARED_FIXTURES "/../../host/samples/Orvel-Sample.ppd"
-
-
-class SpecialPagesTest : public producttest::ProductTest {
+class SpecialPagesTest : public producttest::PanelWindowTest {
  protected:
-  void SetUp() override {
-    ProductTest::SetUp();
-    ASSERT_EQ(PlatformSessionCreateForPrinter(CFSTR("Sample"), kSamplePPD, "lpd://127.0.0.1/orvel", &session_), noErr);
-    ASSERT_EQ(GetTicketFromSession(session_, kPDE_PMPrintSettingsRef, &ticket_), noErr);
-    ASSERT_NE(ticket_, nullptr);
-    Rect content{60, 60, 60 + 491, 60 + 540};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowStandardHandlerAttribute,
-                              &content, &window_),
-              noErr);
-    Rect paneBounds{48, 14, 479, 526};
-    ASSERT_EQ(CreateUserPaneControl(window_, &paneBounds, kControlSupportsEmbedding, &pane_), noErr);
-  }
   void TearDown() override {
     if (context_) SpecialPagesTerminate(context_, noErr);
-    if (window_) DisposeWindow(window_);
-    if (session_) PMRelease(session_);
-    ProductTest::TearDown();
+    PanelWindowTest::TearDown();
   }
 
   // Prologue and Initialize (which reads the ticket); Open when asked.
@@ -99,10 +82,6 @@ class SpecialPagesTest : public producttest::ProductTest {
   }
   bool enabled(SInt32 id) const { return robot::isEnabled(control(id)).value_or(false); }
 
-  PMPrintSession session_ = nullptr;
-  PMTicketRef ticket_ = nullptr;
-  WindowRef window_ = nullptr;
-  ControlRef pane_ = nullptr;
   PMPDEContext context_ = nullptr;
 };
 

@@ -519,6 +519,58 @@ TEST_F(LibraryFileTest, TwoListsOnOneFileKeepEachOthersChanges) {
   EXPECT_EQ(utf8(static_cast<CFStringRef>(selected.get())), b1);
 }
 
+// Two dialogs on one file: the in-use marking of one (and its clearing)
+// changes the status alone, on the paper as the file holds it now, so the
+// other dialog's edit stays and a paper it removed stays removed.
+TEST_F(LibraryFileTest, MarkingsOfOneListKeepTheOtherListsEdits) {
+  std::string p, q, r;
+  {
+    StockLibraryList setup;
+    p = addPaper(setup, "P", 60);
+    q = addPaper(setup, "Q", 75);
+    r = addPaper(setup, "R", 90);
+  }
+  StockLibraryList a, b;
+  Owned<CFStringRef> pKey(str(p)), qKey(str(q)), rKey(str(r));
+  auto stored = [&](const std::string& uuid) {
+    StockLibraryList reread;
+    Owned<CFStringRef> key(str(uuid));
+    CFTypeRef value = CFDictionaryGetValue(reread.stockList(), key);
+    return value ? std::optional<StockLibrary>(StockLibrary(static_cast<CFDictionaryRef>(value))) : std::nullopt;
+  };
+  auto edit = [](StockLibraryList& list, CFStringRef key, const char* name, SInt32 weight) {
+    StockLibrary entry;
+    entry.setStock(namedStock(name, weight));
+    entry.setName(entry.stock().customName());
+    list.update(key, &entry);
+  };
+
+  edit(a, pKey, "P", 150);
+  b.setInUse(pKey);
+  ASSERT_TRUE(stored(p));
+  EXPECT_EQ(stored(p)->stock().weight(), 150);
+  EXPECT_EQ(stored(p)->status(), kStockLibraryStatusInUse);
+
+  b.setInUse(qKey);
+  edit(a, qKey, "Q", 120);  // a's whole entry, its own status with it
+  b.clearStatus();          // b's marks of P and Q go, on the file's papers
+  EXPECT_EQ(stored(p)->stock().weight(), 150);
+  EXPECT_EQ(stored(p)->status(), kStockLibraryStatusNormal);
+  EXPECT_EQ(stored(q)->stock().weight(), 120);
+  EXPECT_EQ(stored(q)->status(), kStockLibraryStatusNormal);
+
+  a.remove(rKey);
+  b.setInUse(rKey);
+  EXPECT_FALSE(stored(r));
+
+  // b's own edit and then its marking of the same paper.
+  edit(b, qKey, "Q", 90);
+  b.setInUse(qKey);
+  EXPECT_EQ(stored(q)->stock().weight(), 90);
+  EXPECT_EQ(stored(q)->status(), kStockLibraryStatusInUse);
+  EXPECT_EQ(stored(p)->stock().weight(), 150);
+}
+
 TEST_F(LibraryFileTest, InMemoryListNeverWrites) {
   {
     StockLibraryList list(true);

@@ -2,7 +2,7 @@
 // worker task whose fetch the test stands in for (so it can hold a fetch in
 // progress or make it fail): choosing Printer Paper List in each status,
 // opening on the printer's list before and after the first fetch, My Paper
-// List during a fetch, Refresh, Add To My Paper List under both name
+// List during a fetch, Refresh (also one that fails), Add To My Paper List under both name
 // policies, and answers that arrive after the dialog has gone.
 #include <gmock/gmock.h>
 
@@ -202,6 +202,35 @@ TEST_F(NamedPaperWorker, OpenedOnThePrinterListAfterAFetchOrAFailure) {
   waitForNames(again, {"Bond", "Gloss"}).click(kNPClose);
   run(std::move(again));
   EXPECT_EQ(gPrinterStockBiDiStatus, kPrinterStockFetchDone);
+}
+
+// Refresh empties the list while it asks; when that fetch fails, the alert
+// says so and the papers of the last good fetch come back.
+TEST_F(NamedPaperWorker, ARefreshThatFailsKeepsTheLastFetchedPapers) {
+  startWorker(kPrinterStockFetchDone);
+  robot::Steps steps;
+  steps.answer(robot::Button::Default).choose(kNPPopup, "Printer Paper List");
+  waitForNames(steps, {"Bond", "Gloss"})
+      .expectVisible(kNPRefresh)
+      .call("the next fetch waits and fails", [](WindowRef) {
+        fetchHeld = true;
+        fetchResult = kPrinterStockNoAnswer;
+      })
+      .click(kNPRefresh)
+      .expectVisible(kNPProgress)
+      .expectText(kNPCounter, "0 Selected/0 Items")
+      .call("the fetch ends", [](WindowRef) { fetchHeld = false; })
+      .waitUntil("the fetch has failed",
+                 [](WindowRef w) { return !IsControlVisible(robot::findControl(w, kNPProgress)); });
+  waitForNames(steps, {"Bond", "Gloss"})
+      .expectText(kNPCounter, "0 Selected/2 Items")
+      .clickRow(kNPList, "Gloss")
+      .expectEnabled(kNPNew)
+      .click(kNPClose);
+  run(std::move(steps));
+  EXPECT_EQ(gPrinterStockBiDiStatus, kPrinterStockFetchFailed);
+  ASSERT_EQ(notifications_.size(), 1u);
+  EXPECT_THAT(notifications_[0].header, ::testing::HasSubstr("could not be read from the printer"));
 }
 
 // My Paper List during a fetch stops showing the fetch; the worker goes on

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/SettingMap.h"
+#include "platform/system.h"
 #include "stock/PrinterPaperList.h"
+#include "stock/PrinterStockBiDi.h"
 #include "stock/PrinterStockFetch.h"
 #include "stock/StockMaps.h"
 #include "support/IppPrinter.h"
@@ -222,40 +227,75 @@ TEST_F(PrinterFetchTest, NothingListeningIsNoConnection) {
   EXPECT_FALSE(AdoptFetchedPrinterStockList());
 }
 
+// An answer long enough that, sent a byte every 0.1 s, it outlasts the
+// exchange's limit twice over.
+std::string slowAnswer() {
+  return ipptest::LoopbackServer::ippResponse(IPP_STATUS_OK, [](ipp_t* response) {
+    ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, std::string(200, 'x').c_str());
+  });
+}
+
 // What a misbehaving printer gives: a failure, within the time limits, and
-// the list the user had stays.
-TEST_F(PrinterFetchTest, MisbehavingServersFailAndLeaveTheListAlone) {
+// the list the user had stays. The cases run side by side, each against its
+// own server.
+TEST_F(PrinterFetchTest, MisbehavingServersFailWithinTheLimitAndLeaveTheListAlone) {
   auto* kept = CFArrayCreateMutable(kCFAllocatorDefault, 0, nullptr);
   CFArrayAppendValue(kept, new Stock());
   gPrinterStockListParams.stockList = kept;
 
-  std::string errorAnswer =
-      ipptest::LoopbackServer::ippResponse(IPP_STATUS_ERROR_NOT_FOUND, [](ipp_t*) {});
+  using Mode = ipptest::LoopbackServer::Mode;
+  std::string errorAnswer = ipptest::LoopbackServer::ippResponse(IPP_STATUS_ERROR_NOT_FOUND, [](ipp_t*) {});
+  std::string slow = slowAnswer();
+  std::string okAnswer = ipptest::LoopbackServer::ippResponse(IPP_STATUS_OK, [](ipp_t*) {});
+  constexpr double kLimit = kPrinterStockExchangeTimeout;
   struct Case {
     const char* what;
-    ipptest::LoopbackServer::Mode mode;
+    Mode mode;
     std::string body;
     OSStatus expected;
     double atLeast, atMost;
   };
   const Case cases[] = {
-      {"accepts and closes", ipptest::LoopbackServer::Mode::CloseAtOnce, "", kPrinterStockNoAnswer, 0, 3},
-      {"IPP error status", ipptest::LoopbackServer::Mode::Answer, errorAnswer, kPrinterStockIPPError, 0, 3},
-      {"never answers", ipptest::LoopbackServer::Mode::NeverAnswer, "", kPrinterStockNoAnswer,
-       kPrinterStockExchangeTimeout - 0.5, kPrinterStockExchangeTimeout + 3},
+      {"accepts and closes", Mode::CloseAtOnce, "", kPrinterStockNoAnswer, 0, 3},
+      {"closes halfway through the answer", Mode::CloseEarly, slow, kPrinterStockNoAnswer, 0, 3},
+      {"IPP error status", Mode::Answer, errorAnswer, kPrinterStockIPPError, 0, 3},
+      {"never answers", Mode::NeverAnswer, "", kPrinterStockNoAnswer, kLimit - 0.5, kLimit + 1.5},
+      {"trickles the body", Mode::TrickleBody, slow, kPrinterStockNoAnswer, kLimit - 0.5, kLimit + 1.5},
+      {"trickles the header", Mode::TrickleHeader, slow, kPrinterStockNoAnswer, kLimit - 0.5, kLimit + 1.5},
+      // A short answer sent slowly but within the limit is a good answer.
+      {"trickles a short answer", Mode::TrickleBody, okAnswer, noErr, 0, kLimit},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ipptest::LoopbackServer server(c.mode, c.body);
-    auto start = Clock::now();
-    EXPECT_EQ(RetrievePrinterStockLibrary(CFSTR("127.0.0.1"), server.port()), c.expected);
-    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_GE(seconds, c.atLeast);
-    EXPECT_LE(seconds, c.atMost);
-    EXPECT_GE(server.connections(), 1);
-    EXPECT_FALSE(AdoptFetchedPrinterStockList());
-    EXPECT_EQ(gPrinterStockListParams.stockList, kept);
+  struct Outcome {
+    OSStatus status = 1;
+    double seconds = 0;
+    int connections = 0;
+  };
+  std::vector<Outcome> outcomes(std::size(cases));
+  std::vector<std::thread> clients;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    clients.emplace_back([&, i] {
+      ipptest::LoopbackServer server(cases[i].mode, cases[i].body);
+      CFMutableArrayRef list = nullptr;
+      auto start = Clock::now();
+      outcomes[i].status = FetchPrinterStockList(CFSTR("127.0.0.1"), server.port(), nullptr, &list);
+      outcomes[i].seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      outcomes[i].connections = server.connections();
+      ReleasePrinterStockList(list);
+    });
+  for (std::thread& t : clients) t.join();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(outcomes[i].status, cases[i].expected);
+    EXPECT_GE(outcomes[i].seconds, cases[i].atLeast);
+    EXPECT_LE(outcomes[i].seconds, cases[i].atMost);
+    EXPECT_GE(outcomes[i].connections, 1);
   }
+
+  // Through the hand-over: a failure leaves the list alone.
+  ipptest::LoopbackServer closing(Mode::CloseEarly, slow);
+  EXPECT_EQ(RetrievePrinterStockLibrary(CFSTR("127.0.0.1"), closing.port()), kPrinterStockNoAnswer);
+  EXPECT_FALSE(AdoptFetchedPrinterStockList());
+  EXPECT_EQ(gPrinterStockListParams.stockList, kept);
 }
 
 TEST_F(PrinterFetchTest, OnlyMediaColDatabaseEntriesBecomeStocks) {
@@ -292,18 +332,81 @@ TEST_F(PrinterFetchTest, AnAnswerWithoutMediaIsAnEmptyList) {
   EXPECT_EQ(CFArrayGetCount(list), 0);
 }
 
-TEST_F(PrinterFetchTest, CancellingEndsAWaitForAnAnswerSoon) {
-  ipptest::LoopbackServer server(ipptest::LoopbackServer::Mode::NeverAnswer);
-  int cancel = 0;
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::atomic_ref<int>(cancel).store(1);
-  });
-  auto start = Clock::now();
-  EXPECT_EQ(RetrievePrinterStockLibrary(CFSTR("127.0.0.1"), server.port(), &cancel), kPrinterStockNoAnswer);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  canceller.join();
-  EXPECT_LT(seconds, 0.5 + 2 * kPrinterStockPollInterval + 1.0);
+// The cancel flag ends the fetch soon whatever the printer is doing.
+TEST_F(PrinterFetchTest, CancellingEndsTheFetchSoonWhateverThePrinterSends) {
+  using Mode = ipptest::LoopbackServer::Mode;
+  std::string slow = slowAnswer();
+  for (Mode mode : {Mode::NeverAnswer, Mode::TrickleBody, Mode::TrickleHeader}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ipptest::LoopbackServer server(mode, slow);
+    int cancel = 0;
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::atomic_ref<int>(cancel).store(1);
+    });
+    auto start = Clock::now();
+    EXPECT_EQ(RetrievePrinterStockLibrary(CFSTR("127.0.0.1"), server.port(), &cancel), kPrinterStockNoAnswer);
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    canceller.join();
+    EXPECT_GE(seconds, 0.5);
+    EXPECT_LT(seconds, 0.5 + kPrinterStockCancelPollInterval + 0.3);
+    if (mode != Mode::NeverAnswer) {
+      EXPECT_GE(server.trickled(), 1);
+    }
+  }
+}
+
+// Closing the pane ends the worker within half a second whatever the
+// printer is doing, and the fetch it abandoned reports nothing.
+TEST_F(PrinterFetchTest, ClosingEndsTheWorkerSoonWhateverThePrinterSends) {
+  using Mode = ipptest::LoopbackServer::Mode;
+  std::string slow = slowAnswer();
+  for (Mode mode : {Mode::NeverAnswer, Mode::TrickleBody, Mode::TrickleHeader}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    ipptest::LoopbackServer server(mode, slow);
+    gPrinterStockBiDiStatus = kPrinterStockFetchNotStarted;
+    ASSERT_EQ(MySpawnThread(nullptr, CFSTR("127.0.0.1"), server.port(), nullptr), noErr);
+    MPTaskID task = PrinterStockWorkerTask();
+    // The worker is inside the exchange: connected, and the printer has
+    // begun to answer where it answers at all.
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < until && (server.connections() == 0 || (mode != Mode::NeverAnswer && server.trickled() < 3)))
+      CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+    ASSERT_GE(server.connections(), 1);
+    auto start = Clock::now();
+    EXPECT_EQ(MyRemoveThread(task), noErr);
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 0.5);
+    EXPECT_FALSE(PlatformTaskIsRunning(task));
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.2, false);
+    EXPECT_EQ(gPrinterStockBiDiStatus, kPrinterStockFetchInProgress);
+  }
+  gPrinterStockBiDiStatus = kPrinterStockFetchNotStarted;
+}
+
+// A device URI without a port hands the worker port 0; the fetch then asks
+// libcups for its IPP port, which follows the user's IPP_PORT.
+TEST_F(PrinterFetchTest, WithoutAPortTheFetchUsesLibcupsIppPort) {
+  ipptest::IppPrinter printer(kMediaDatabase);
+  ASSERT_EQ(printer.error(), "");
+  const char* earlier = std::getenv("IPP_PORT");
+  std::string kept = earlier ? earlier : "";
+  setenv("IPP_PORT", std::to_string(printer.port()).c_str(), 1);
+  gPrinterStockBiDiStatus = kPrinterStockFetchNotStarted;
+  // A new worker thread: libcups reads its defaults afresh there.
+  ASSERT_EQ(MySpawnThread(nullptr, localhost(), 0, nullptr), noErr);
+  auto until = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < until && (gPrinterStockBiDiStatus == kPrinterStockFetchNotStarted ||
+                                  gPrinterStockBiDiStatus == kPrinterStockFetchInProgress))
+    CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.01, true);
+  EXPECT_EQ(MyRemoveThread(), noErr);
+  if (earlier)
+    setenv("IPP_PORT", kept.c_str(), 1);
+  else
+    unsetenv("IPP_PORT");
+  EXPECT_EQ(gPrinterStockBiDiStatus, kPrinterStockFetchDone);
+  ASSERT_NE(gPrinterStockListParams.stockList, nullptr);
+  EXPECT_EQ(CFArrayGetCount(gPrinterStockListParams.stockList), static_cast<CFIndex>(std::size(kExpected)));
+  gPrinterStockBiDiStatus = kPrinterStockFetchNotStarted;
 }
 
 }  // namespace

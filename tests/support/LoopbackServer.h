@@ -1,6 +1,7 @@
 // A loopback HTTP server that misbehaves on purpose, to test clients
-// against printers that accept and close, accept and never answer, or
-// answer with what the test gives (an IPP message of the test's own).
+// against printers that accept and close, accept and never answer, answer
+// with what the test gives (an IPP message of the test's own), answer
+// a byte at a time (the body, or the header too), or break off halfway.
 #pragma once
 
 #include <arpa/inet.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -25,7 +27,11 @@ class LoopbackServer {
     CloseAtOnce,  // accepts each connection and closes it unread
     NeverAnswer,  // accepts, reads, and never answers
     Answer,       // reads the request, answers with the body given
+    TrickleBody,  // sends the header at once, then the body a byte every kTrickleInterval
+    TrickleHeader,  // sends the whole answer, header included, a byte every kTrickleInterval
+    CloseEarly,   // sends the header and half the body, then closes
   };
+  static constexpr std::chrono::milliseconds kTrickleInterval{100};
 
   explicit LoopbackServer(Mode mode, std::string body = {}) : mode_(mode), body_(std::move(body)) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
@@ -51,6 +57,8 @@ class LoopbackServer {
 
   int port() const { return port_; }
   int connections() const { return connections_.load(); }
+  // Bytes sent one at a time so far.
+  int trickled() const { return trickled_.load(); }
 
   // An IPP response (version 2.0, request id 1) with the status, the
   // operation group, and whatever add puts into it, as bytes.
@@ -88,11 +96,42 @@ class LoopbackServer {
       }
       clients_.push_back(fd);
       std::string request = readRequest(fd);
-      if (mode_ == Mode::Answer) {
-        std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
-                            std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-        (void)!write(fd, reply.data(), reply.size());
+      if (mode_ == Mode::NeverAnswer) continue;
+      std::string header = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                           std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n";
+      std::string reply = header + body_;
+      switch (mode_) {
+        case Mode::Answer:
+          sendAll(fd, reply);
+          break;
+        case Mode::TrickleBody:
+          sendAll(fd, header);
+          trickle(fd, body_);
+          break;
+        case Mode::TrickleHeader:
+          trickle(fd, reply);
+          break;
+        case Mode::CloseEarly:
+          sendAll(fd, header + body_.substr(0, body_.size() / 2));
+          shutdown(fd, SHUT_RDWR);
+          break;
+        default:
+          break;
       }
+    }
+  }
+
+  static bool sendAll(int fd, const std::string& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+
+  // bytes, one every kTrickleInterval, until they are sent, the client has
+  // gone or the server is stopped.
+  void trickle(int fd, const std::string& bytes) {
+    for (char byte : bytes) {
+      if (stop_ || send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
+      ++trickled_;
+      std::this_thread::sleep_for(kTrickleInterval);
     }
   }
 
@@ -123,6 +162,7 @@ class LoopbackServer {
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
+  std::atomic<int> trickled_{0};
   std::vector<int> clients_;
   std::thread thread_;
 };

@@ -1,5 +1,6 @@
 // A dictionary of whole numbers, as the product's dictionary forms hold
-// them (CFIndex CFNumbers), for tests that feed those forms.
+// them (CFIndex CFNumbers), for tests that feed those forms, and the
+// whole number a form holds under a key.
 #pragma once
 
 #include <utility>
@@ -20,6 +21,16 @@ inline CFMutableDictionaryRef numberDictionary(std::vector<std::pair<const char*
     CFRelease(k);
   }
   return d;
+}
+
+// The whole number under key (GetCFIndexFromCFDictionary), or missing when
+// the dictionary is NULL or the key holds none.
+inline SInt32 numberIn(CFDictionaryRef dict, const char* key, SInt32 missing = -12345) {
+  CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+  SInt32 value = 0;
+  const bool found = GetCFIndexFromCFDictionary(dict, k, &value);
+  CFRelease(k);
+  return found ? value : missing;
 }
 
 }  // namespace testsupport

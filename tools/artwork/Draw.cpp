@@ -765,13 +765,15 @@ void symbol(cairo_t* cr, int w, int h, const Recipe& r) {
       return;
     }
     case symLetter: {
-      docPage(cr, {W * 0.15, H * 0.05, W * 0.7, H * 0.9}, ink::white, false);
+      // count 0 the page, 1 mirrored, 2 negative (light on dark).
+      const bool negative = r.count == 2;
+      docPage(cr, {W * 0.15, H * 0.05, W * 0.7, H * 0.9}, negative ? ink::navy : ink::white, false);
       cairo_save(cr);
       if (r.count == 1) {
         cairo_translate(cr, W, 0);
         cairo_scale(cr, -1, 1);
       }
-      label(cr, "R", W / 2, H * 0.55, H * 0.55, ink::navy);
+      label(cr, "R", W / 2, H * 0.55, H * 0.55, negative ? ink::white : ink::navy);
       cairo_restore(cr);
       return;
     }
@@ -982,8 +984,11 @@ void symbol(cairo_t* cr, int w, int h, const Recipe& r) {
       cairo_set_source(cr, g);
       cairo_fill(cr);
       cairo_pattern_destroy(g);
-      label(cr, r.label, W / 2, H * 0.45, H * 0.5, ink::white);
-      line(cr, W * 0.25, H * 0.8, W * 0.75, H * 0.8, ink::orange, std::max(2.0, H / 30));
+      // The name sits in a band at the top, a quarter of the width high
+      // at most; a taller picture keeps a dark field below it for text.
+      const double band = std::min(H, W / 4);
+      label(cr, r.label, W / 2, band * 0.45, band * 0.5, ink::white);
+      line(cr, W * 0.25, band * 0.8, W * 0.75, band * 0.8, ink::orange, std::max(2.0, band / 30));
       return;
     }
     case symPadLogo: {

@@ -252,6 +252,7 @@ void addPanels(Builder& b) {
   b.panel("ImageOptions_Halftone_PrnDef.gif", sym(symPrinterDefault));
   b.panel("ImageOptions_InvertImage_Off.gif", sym(symLetter, 0));
   b.panel("ImageOptions_InvertImage_Mirror.gif", sym(symLetter, 1));
+  b.panel("ImageOptions_InvertImage_On.gif", sym(symLetter, 2));
   b.panel("ImageOptions_ImageShift.gif", sym(symImageShift));
   b.panel("ImageOptions_ImageShift_Value_X.gif", sym(symArrowX));
   b.panel("ImageOptions_ImageShift_Value_Y.gif", sym(symArrowY));
@@ -312,7 +313,9 @@ void addButtonsAndBrand(Builder& b) {
   // Rows without a status keep their icon column empty.
   b.icns("NamedPaper_Blank.icns", of(Kind::blank));
 
-  b.add("Brand_About.png", Format::png, 360, 90, sym(symBrand, 0, "Orvel"));
+  // The About dialog's whole window: the brand band on top, the dark field
+  // below carries the dialog's white texts.
+  b.add("Brand_About.png", Format::png, 400, 300, sym(symBrand, 0, "Orvel"));
   b.add("PadPrint_Logo.png", Format::png, 96, 64, sym(symPadLogo));
   b.gif("Mimic_TQ_Lumora_4255_4280 HC Standard.gif", 160, 96, sym(symDevice));
   b.gif("Mimic_TQ_Lumora_4255_4280_HC Standard+KNQ.gif", 160, 96, sym(symDevice, 0, "KNQ"));

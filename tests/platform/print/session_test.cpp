@@ -281,3 +281,65 @@ TEST(PaperWithoutPPD, ASessionWithoutAPPDKeepsLetterAndRefusesAPaper) {
   EXPECT_EQ("na-letter", utf8(n));
   PMRelease(session);
 }
+
+namespace {
+
+// The printer-info ticket's make and model, as a print dialog shows the
+// printer: the PPD's *NickName, else its *ModelName; nothing when the PPD
+// names neither or cannot be read.
+struct MakeAndModelCase {
+  const char* name;
+  const char* modelLines;  // the PPD's naming lines
+  bool readable;           // the PPD file is there
+  const char* expected;    // nullptr: no item
+};
+
+void PrintTo(const MakeAndModelCase& c, std::ostream* os) { *os << c.name; }
+
+class MakeAndModelFromPPD : public testing::TestWithParam<MakeAndModelCase> {};
+
+TEST_P(MakeAndModelFromPPD, ThePrinterInfoTicketNamesThePrinter) {
+  const MakeAndModelCase& c = GetParam();
+  char pattern[] = "/tmp/make-and-model-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(pattern));
+  const std::string dir = pattern, ppd = dir + "/printer.ppd";
+  if (c.readable) {
+    FILE* f = std::fopen(ppd.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+               "*LanguageEncoding: ISOLatin1\n*PCFileName: \"T.PPD\"\n*Manufacturer: \"Orvel\"\n*Product: \"(T)\"\n",
+               f);
+    std::fputs(c.modelLines, f);
+    std::fputs("*PSVersion: \"(3010.000) 0\"\n*OpenUI *PageSize: PickOne\n*DefaultPageSize: A4\n"
+               "*PageSize A4/A4: \"\"\n*CloseUI: *PageSize\n",
+               f);
+    std::fclose(f);
+  }
+  PMPrintSession session = nullptr;
+  ASSERT_EQ(kPMNoError, PlatformSessionCreateForPrinter(CFSTR("T"), ppd.c_str(), nullptr, &session));
+  CFStringRef name = nullptr;
+  OSStatus status =
+      PMTicketGetCFString(sessionTicket(session, kPDE_PMPrinterInfoRef), 0, 0, kPMMakeAndModelNameKey, &name);
+  if (c.expected) {
+    EXPECT_EQ(kPMNoError, status);
+    EXPECT_EQ(c.expected, utf8(name));
+  } else {
+    EXPECT_EQ(kPMKeyNotFound, status) << utf8(name);
+  }
+  PMRelease(session);
+  std::remove(ppd.c_str());
+  rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MakeAndModelFromPPD,
+    testing::Values(
+        MakeAndModelCase{"NickName", "*ModelName: \"Orvel 280\"\n*NickName: \"Orvel Production 280 PS\"\n", true,
+                         "Orvel Production 280 PS"},
+        MakeAndModelCase{"ModelNameOnly", "*ModelName: \"Orvel Production 280\"\n", true, "Orvel Production 280"},
+        MakeAndModelCase{"EmptyNickName", "*ModelName: \"Orvel 280\"\n*NickName: \"\"\n", true, "Orvel 280"},
+        MakeAndModelCase{"Neither", "", true, nullptr},
+        MakeAndModelCase{"NoFile", "", false, nullptr}),
+    [](const testing::TestParamInfo<MakeAndModelCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"answer-alert default", "answer-alert default"},
                       LineCase{"answer-alert alternate \"Delete?\"", "answer-alert alternate \"Delete?\""},
                       LineCase{"answer-alert other", "answer-alert other"},
-                      LineCase{"answer-alert cancel", "answer-alert cancel"}));
+                      LineCase{"answer-alert cancel", "answer-alert cancel"},
+                      LineCase{"call \"Export\"", "call \"Export\""}));
 
 TEST(ScriptFields, StepsCarryWhatTheLineSays) {
   std::optional<robot::Script> script =
@@ -214,6 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{W "wait-enabled VPDE:2 nan", "s.txt:2: the seconds of a wait are a number from 0 to 3600, found nan"},
         BadCase{W "wait-enabled VPDE:2 1e9", "s.txt:2: the seconds of a wait are a number from 0 to 3600, found 1e9"},
         BadCase{W "expect-enabled VPDE:2 yes", "s.txt:2: unexpected yes"},
+        BadCase{W "call", "s.txt:2: missing the name of the call (a quoted string)"},
+        BadCase{W "call \"\"", "s.txt:2: the call's name is empty"},
+        BadCase{W "call Export", "s.txt:2: missing the name of the call (a quoted string)"},
         BadCase{W "answer-alert maybe", "s.txt:2: missing the button: default, alternate, other or cancel"},
         BadCase{W "answer-alert default Delete", "s.txt:2: missing the expected header (a quoted string)"},
         BadCase{W "click VPDE:2\n\n# fine so far\nkey spacebar",
@@ -305,6 +309,39 @@ TEST_F(ScriptFileTest, LoadedScriptPlaysTheDialog) {
   EXPECT_EQ(d.text, "12");
   EXPECT_EQ(d.popupValue, 3);
   EXPECT_EQ(response, static_cast<CFOptionFlags>(kCFUserNotificationAlternateResponse));
+}
+
+// A call step runs what the playing program offers under its name, and
+// fails for a name nobody offers.
+TEST_F(ScriptFileTest, CallStepsRunOfferedActions) {
+  std::string error;
+  std::optional<robot::Script> script = parse(
+      "window \"Settings\"\n"
+      "call \"Fill\"\n"
+      "call \"Missing\"\n"
+      "click \"OK\"\n",
+      &error);
+  ASSERT_TRUE(script) << error;
+  int calls = 0;
+  robot::offerScriptCall("Fill", [&calls](WindowRef window) { calls += window != nullptr; });
+  {
+    robot::Robot bot(robot::FailureMode::Record);
+    bot.load(*script);
+    Dialog d("Settings", "Print Settings");
+    d.run();
+    ASSERT_EQ(bot.failures().size(), 1u);
+    EXPECT_NE(bot.failures()[0].find("call \"Missing\": nothing offers it"), std::string::npos) << bot.failures()[0];
+  }
+  EXPECT_EQ(calls, 1);
+  robot::withdrawScriptCalls();
+  {
+    robot::Robot bot(robot::FailureMode::Record);
+    bot.load(*parse("window \"Settings\"\ncall \"Fill\"\nclick \"OK\"\n"));
+    Dialog d("Settings", "Print Settings");
+    d.run();
+    EXPECT_EQ(bot.failures().size(), 1u);
+  }
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -474,6 +474,35 @@ TEST_F(DrawTest, DisabledTitlesAreLighterThanEnabledOnes) {
   EXPECT_GT(darkest(titleArea), 120);
 }
 
+// A static text whose font style sets a fore colour is drawn in it, while
+// enabled; disabled it shows the theme's lighter grey like any other.
+TEST_F(DrawTest, StaticTextIsDrawnInItsForeColour) {
+  ControlRef red = nullptr, plain = nullptr, disabled = nullptr;
+  Rect r1{10, 10, 40, 200}, r2{50, 10, 80, 200}, r3{90, 10, 120, 200};
+  ControlFontStyleRec style{};
+  style.flags = kControlUseSizeMask | kControlUseForeColorMask;
+  style.size = 20;
+  style.foreColor = RGBColor{0xFFFF, 0, 0};
+  CreateStaticTextControl(window_, &r1, CFSTR("Production"), &style, &red);
+  CreateStaticTextControl(window_, &r2, CFSTR("Production"), nullptr, &plain);
+  CreateStaticTextControl(window_, &r3, CFSTR("Production"), &style, &disabled);
+  DisableControl(disabled);
+  DrawControls(window_);
+  auto reddest = [this](const Rect& r) {
+    int best = 0;
+    for (int v = r.top; v < r.bottom; ++v)
+      for (int h = r.left; h < r.right; ++h) {
+        const uint32_t p = px(h, v);
+        best = std::max(best, int((p >> 16) & 0xFF) - int(p & 0xFF));
+      }
+    return best;
+  };
+  EXPECT_GT(reddest(r1), 200);
+  EXPECT_LT(reddest(r2), 10);
+  EXPECT_LT(reddest(r3), 10);
+  EXPECT_GT(inkSum(r3), 0);
+}
+
 TEST_F(DrawTest, DrawnTextIsAsWideAsItsMeasuredBestSize) {
   ControlRef text = nullptr;
   Rect r{10, 10, 40, 400};

@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +17,8 @@
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/NibFormat.h"
+#include "platform/ui/ViewDrawing.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 
 namespace fs = std::filesystem;
 using ui::nib::BevelBehavior;
@@ -879,7 +886,34 @@ TEST_F(NibWindow, StandInsAndImagesAreReported) {
     EXPECT_THAT(printed, Not(HasSubstr(std::string("the toolkit has no ") + kind))) << printed;
   }
   EXPECT_THAT(printed, HasSubstr("'NIBT' 29"));
-  EXPECT_THAT(printed, HasSubstr("image \"ButtonGraphic_MacUp.png\""));
+  // Only the image the bundle lacks is reported.
+  EXPECT_THAT(printed, Not(HasSubstr("ButtonGraphic_MacUp.png"))) << printed;
+  EXPECT_THAT(printed, Not(HasSubstr("not supported"))) << printed;
+  EXPECT_THAT(printed, HasSubstr("image \"b.png\" of control 'NIBT' 22")) << printed;
+}
+
+// Images named in the nib are the bundle's resources, shown as the
+// controls' content and drawn.
+TEST_F(NibWindow, ImagesAreTheBundlesResources) {
+  struct Case {
+    SInt32 id;
+    ResType tag;
+    size_t width, height;
+  };
+  for (const Case& c : {Case{4, kControlBevelButtonContentTag, 12, 10}, Case{21, kControlImageWellContentTag, 6, 5}}) {
+    SCOPED_TRACE(c.id);
+    ControlButtonContentInfo content = data<ControlButtonContentInfo>(c.id, c.tag);
+    ASSERT_EQ(content.contentType, kControlContentCGImageRef);
+    ASSERT_NE(content.u.imageRef, nullptr);
+    EXPECT_EQ(CGImageGetWidth(content.u.imageRef), c.width);
+    EXPECT_EQ(CGImageGetHeight(content.u.imageRef), c.height);
+  }
+  // The image well's middle is the blue of a.png.
+  graphics::SurfacePtr picture = ui::renderWindow(window);
+  ASSERT_NE(picture, nullptr);
+  uint32_t middle = graphics::pixelAt(picture.get(), 352, 172);
+  EXPECT_GT(middle & 0xff, 150u) << std::hex << middle;
+  EXPECT_LT((middle >> 16) & 0xff, 80u) << std::hex << middle;
 }
 
 TEST_F(NibWindow, WindowsOfOneNibAreIndependentAndOutliveTheReference) {
@@ -972,6 +1006,81 @@ TEST_F(NibBundle, BadArgumentsAndStaleReferences) {
   DisposeNibReference(nullptr);
   EXPECT_EQ(CreateWindowFromNib(nib, CFSTR("Second"), &window), paramErr);
   EXPECT_EQ(window, nullptr);
+}
+
+// A nib opened again is not parsed again while its file stays the same
+// file; a file replaced (another inode) or rewritten (another size or time)
+// is read anew, and a fresh file is read every time.
+TEST(NibCache, AChangedNibFileIsReadAgain) {
+  char pattern[] = "/tmp/nib-cache-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  fs::create_directories(folder / "English.lproj");
+  {
+    std::ofstream info(folder / "Info.plist");
+    info << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+            "<key>CFBundleIdentifier</key><string>com.orvel.test.nibcache</string></dict></plist>\n";
+  }
+  const fs::path nibFile = folder / "English.lproj/Cached.nib";
+  const auto write = [&](const fs::path& file, const std::string& title, time_t age) {
+    {
+      std::ofstream out(file, std::ios::trunc);
+      out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nib><window name=\"W\" title=\"" << title
+          << "\" bounds=\"0 0 100 200\"/></nib>\n";
+    }
+    if (age) {
+      struct timespec times[2];
+      times[0].tv_sec = times[1].tv_sec = ::time(nullptr) - age;
+      times[0].tv_nsec = times[1].tv_nsec = 0;
+      ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    }
+  };
+  const std::string path = folder.string();
+  Owned url(CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                    static_cast<CFIndex>(path.size()), true));
+  CFBundleRef bundle = CFBundleCreate(nullptr, static_cast<CFURLRef>(url.ref));
+  ASSERT_NE(bundle, nullptr);
+  const auto titleNow = [&]() -> std::string {
+    IBNibRef nib = nullptr;
+    if (CreateNibReferenceWithCFBundle(bundle, CFSTR("Cached"), &nib) != noErr) return "(no nib)";
+    WindowRef window = nullptr;
+    std::string title = "(no window)";
+    if (CreateWindowFromNib(nib, CFSTR("W"), &window) == noErr) {
+      CFStringRef t = nullptr;
+      CopyWindowTitleAsCFString(window, &t);
+      title = text(t);
+      if (t) CFRelease(t);
+      DisposeWindow(window);
+    }
+    DisposeNibReference(nib);
+    return title;
+  };
+  const time_t anHourAgo = 3600;
+  write(nibFile, "First", anHourAgo);
+  EXPECT_EQ(titleNow(), "First");
+  EXPECT_EQ(titleNow(), "First");
+  // Replaced by another file of the same size and time: another inode.
+  write(folder / "English.lproj/next", "Other", anHourAgo);
+  fs::rename(folder / "English.lproj/next", nibFile);
+  EXPECT_EQ(titleNow(), "Other");
+  // Rewritten in place to another size.
+  write(nibFile, "Longer title", anHourAgo);
+  EXPECT_EQ(titleNow(), "Longer title");
+  // Fresh files, rewritten at once to the same size: each read is new.
+  write(nibFile, "Fresh A", 0);
+  EXPECT_EQ(titleNow(), "Fresh A");
+  write(nibFile, "Fresh B", 0);
+  EXPECT_EQ(titleNow(), "Fresh B");
+  // Broken now: the failure is reported, not an earlier parse.
+  {
+    std::ofstream out(nibFile, std::ios::trunc);
+    out << "<nib><window name=\"W\"";
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(titleNow(), "(no nib)");
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("Cached.nib"));
+  CFRelease(bundle);
+  fs::remove_all(folder);
 }
 
 TEST(NibMainBundle, NibMissingFromTheMainBundle) {
