@@ -135,7 +135,15 @@ toff_t tiffSeek(thandle_t h, toff_t offset, int whence) {
 }
 int tiffClose(thandle_t) { return 0; }
 toff_t tiffSize(thandle_t h) { return static_cast<TiffInput*>(h)->bytes.size(); }
-int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+// The bytes are already in memory: libtiff reads them "mapped" (read
+// only), as it does a file it maps. Its unmapped reading refuses
+// uncompressed tiles of files it wrote itself.
+int tiffMap(thandle_t h, void** base, toff_t* size) {
+  auto* in = static_cast<TiffInput*>(h);
+  *base = const_cast<uint8_t*>(in->bytes.data());
+  *size = in->bytes.size();
+  return 1;
+}
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
@@ -198,8 +206,7 @@ std::unique_ptr<TIFF, TiffCloser> openTiff(TiffInput& input) {
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffQuiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffQuiet, nullptr);
   TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxImagePixels * 4));
-  // "m": no memory mapping.
-  return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpenExt("image", "rm", &input, tiffRead, tiffWrite, tiffSeek,
+  return std::unique_ptr<TIFF, TiffCloser>(TIFFClientOpenExt("image", "r", &input, tiffRead, tiffWrite, tiffSeek,
                                                              tiffClose, tiffSize, tiffMap, tiffUnmap, options.get()));
 }
 

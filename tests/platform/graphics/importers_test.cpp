@@ -63,11 +63,12 @@ Bytes make16BitPNG(int width, int height, bool grey, const std::function<Sample1
 }
 
 // TIFF pages through libtiff's writer, 8-bit RGB: each page tiled in tiles
-// of tileSide (0: one strip).
+// of tileSide (0: one strip), LZW-compressed or not.
 struct Page {
   uint32_t width, height;
   PixelFn pixel;
   uint32_t tileSide = 0;
+  uint16_t compression = COMPRESSION_LZW;
 };
 Bytes makeTIFF(const std::string& file, const std::vector<Page>& pages) {
   TIFF* tif = TIFFOpen(file.c_str(), "w");
@@ -78,7 +79,7 @@ Bytes makeTIFF(const std::string& file, const std::vector<Page>& pages) {
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, p.compression);
     auto rgb = [&](uint32_t x, uint32_t y, uint8_t* at) {
       const uint32_t v = p.pixel(int(x), int(y));
       at[0] = uint8_t(v >> 16);
@@ -273,9 +274,10 @@ TEST_F(ImporterTest, SixteenBitPngSamplesAreRescaledNotMadeLighter) {
 }
 
 TEST_F(ImporterTest, TiledTiffOpens) {
+  for (uint16_t compression : {COMPRESSION_NONE, COMPRESSION_LZW})
   for (uint32_t tile : {16u, 32u}) {
-    SCOPED_TRACE(tile);
-    const Bytes tiff = makeTIFF(path("make.tif"), {{32, 32, quadrant, tile}});
+    SCOPED_TRACE(std::to_string(tile) + " compression " + std::to_string(compression));
+    const Bytes tiff = makeTIFF(path("make.tif"), {{32, 32, quadrant, tile, compression}});
     OSErr status = 1;
     Owned<CGImageRef> image = imported("tiled.tif", tiff, &status);
     EXPECT_EQ(status, noErr);
