@@ -15,11 +15,9 @@
 #include "platform/robot.h"
 #include "platform/system/Provider.h"
 #include "shell/TicketAccess.h"
-#include "support/ProductFixture.h"
+#include "support/PanelWindow.h"
 
 namespace jobnotestest {
-
-#define kSamplePPD ORVEL_SHARED_FIXTURES "/../../host/samples/Orvel-Sample.ppd"
 
 using producttest::utf8;
 using shelltest::str;
@@ -39,28 +37,17 @@ class LoginFacts : public platform_system::FactsProvider {
   std::optional<std::vector<std::string>> ipv4Addresses(const std::string&) override { return std::nullopt; }
 };
 
-class JobNotesTest : public producttest::ProductTest {
+class JobNotesTest : public producttest::PanelWindowTest {
  protected:
   void SetUp() override {
-    ProductTest::SetUp();
+    PanelWindowTest::SetUp();
     facts_->user = "pat";
     platform_system::setFactsProvider(facts_);
-    ASSERT_EQ(PlatformSessionCreateForPrinter(CFSTR("Sample"), kSamplePPD, "lpd://127.0.0.1/orvel", &session_), noErr);
-    ASSERT_EQ(GetTicketFromSession(session_, kPDE_PMPrintSettingsRef, &ticket_), noErr);
-    ASSERT_NE(ticket_, nullptr);
-    Rect content{60, 60, 60 + 491, 60 + 540};
-    ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCompositingAttribute | kWindowStandardHandlerAttribute,
-                              &content, &window_),
-              noErr);
-    Rect paneBounds{48, 14, 479, 526};
-    ASSERT_EQ(CreateUserPaneControl(window_, &paneBounds, kControlSupportsEmbedding, &pane_), noErr);
   }
   void TearDown() override {
     terminate();
-    if (window_) DisposeWindow(window_);
-    if (session_) PMRelease(session_);
+    PanelWindowTest::TearDown();
     platform_system::setFactsProvider(nullptr);
-    ProductTest::TearDown();
   }
 
   // Prologue and Initialize (which reads the ticket); Open when asked.
@@ -117,10 +104,6 @@ class JobNotesTest : public producttest::ProductTest {
   std::string text(SInt32 id) const { return robot::textOf(control(id)).value_or("(none)"); }
 
   std::shared_ptr<LoginFacts> facts_ = std::make_shared<LoginFacts>();
-  PMPrintSession session_ = nullptr;
-  PMTicketRef ticket_ = nullptr;
-  WindowRef window_ = nullptr;
-  ControlRef pane_ = nullptr;
   PMPDEContext context_ = nullptr;
 };
 
