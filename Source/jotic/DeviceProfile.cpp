@@ -24,7 +24,7 @@ CFTypeRef typedValue(CFDictionaryRef dict, CFStringRef key, CFTypeID type) {
 CFDictionaryRef readProfile() {
   CFBundleRef bundle = GetPDEBundle();
   if (!bundle) return nullptr;
-  CFURLRef url = CFBundleCopyResourceURL(bundle, NIMBO_KEY("Device Profile"), NIMBO_KEY("plist"), nullptr);
+  CFURLRef url = CFBundleCopyResourceURL(bundle, CFSTR("Device Profile"), CFSTR("plist"), nullptr);
   if (!url) return nullptr;
   CFDataRef data = nullptr;
   SInt32 error = 0;
@@ -46,14 +46,14 @@ CFDictionaryRef readProfile() {
 template <typename Test>
 CFArrayRef collectFeatures(Test test) {
   CFMutableArrayRef result = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFDictionaryRef features = NimboDictionaryValue(gDeviceProfile, NIMBO_KEY("Features"));
+  CFDictionaryRef features = NimboDictionaryValue(gDeviceProfile, CFSTR("Features"));
   if (!features) return result;
   const CFIndex count = CFDictionaryGetCount(features);
   std::vector<const void*> values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(features, nullptr, values.data());
   for (const void* value : values) {
     if (!value || CFGetTypeID(value) != CFDictionaryGetTypeID()) continue;
-    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(value), NIMBO_KEY("Properties"));
+    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(value), CFSTR("Properties"));
     if (properties && test(properties)) CFArrayAppendValue(result, value);
   }
   return result;
@@ -92,7 +92,7 @@ Boolean NimboProfileLoaded() { return gDeviceProfile != nullptr; }
 UInt32 NimboProfileGeneration() { return gDeviceProfileGeneration; }
 
 NimboFeature NimboGetFeature(CFStringRef featureID) {
-  return NimboDictionaryValue(NimboDictionaryValue(gDeviceProfile, NIMBO_KEY("Features")), featureID);
+  return NimboDictionaryValue(NimboDictionaryValue(gDeviceProfile, CFSTR("Features")), featureID);
 }
 
 CFArrayRef NimboGetFeaturesWithPropertyAndValue(CFStringRef key, CFTypeRef value) {
@@ -105,24 +105,24 @@ CFArrayRef NimboGetFeaturesWithPropertyAndValue(CFStringRef key, CFTypeRef value
 CFArrayRef NimboGetFeaturesWithProperty(CFStringRef key) { return NimboGetFeaturesWithPropertyAndValue(key, nullptr); }
 
 CFDictionaryRef NimboGetFeatureSyntax(NimboFeature feature, CFStringRef syntaxName) {
-  return NimboDictionaryValue(NimboDictionaryValue(feature, NIMBO_KEY("Syntax")), syntaxName);
+  return NimboDictionaryValue(NimboDictionaryValue(feature, CFSTR("Syntax")), syntaxName);
 }
 
 CFTypeRef NimboGetFeatureProperty(NimboFeature feature, CFStringRef key) {
-  CFDictionaryRef properties = NimboDictionaryValue(feature, NIMBO_KEY("Properties"));
+  CFDictionaryRef properties = NimboDictionaryValue(feature, CFSTR("Properties"));
   return properties && key ? CFDictionaryGetValue(properties, key) : nullptr;
 }
 
 CFArrayRef NimboGetKeywordsWithPropertyAndValue(NimboFeature feature, CFStringRef key, CFTypeRef value) {
   CFMutableArrayRef result = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"));
+  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, CFSTR("Keyword"));
   if (!keywords || !key || !value) return result;
   const CFIndex count = CFDictionaryGetCount(keywords);
   std::vector<const void*> values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(keywords, nullptr, values.data());
   for (const void* keyword : values) {
     if (!keyword || CFGetTypeID(keyword) != CFDictionaryGetTypeID()) continue;
-    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(keyword), NIMBO_KEY("Properties"));
+    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(keyword), CFSTR("Properties"));
     CFTypeRef held = properties ? CFDictionaryGetValue(properties, key) : nullptr;
     if (held && CFEqual(held, value)) CFArrayAppendValue(result, keyword);
   }
@@ -130,28 +130,28 @@ CFArrayRef NimboGetKeywordsWithPropertyAndValue(NimboFeature feature, CFStringRe
 }
 
 Boolean NimboGetFeatureDefaultValue(NimboFeature feature, CFStringRef* syntaxName, CFTypeRef* value) {
-  if (CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"))) {
+  if (CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, CFSTR("Keyword"))) {
     const CFIndex count = CFDictionaryGetCount(keywords);
     std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
     CFDictionaryGetKeysAndValues(keywords, keys.data(), values.data());
     for (CFIndex i = 0; i < count; ++i) {
       if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
       if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
-      CFTypeRef isDefault = CFDictionaryGetValue(static_cast<CFDictionaryRef>(values[i]), NIMBO_KEY("Default"));
+      CFTypeRef isDefault = CFDictionaryGetValue(static_cast<CFDictionaryRef>(values[i]), CFSTR("Default"));
       if (isDefault == kCFBooleanTrue) {
-        if (syntaxName) *syntaxName = NIMBO_KEY("Keyword");
+        if (syntaxName) *syntaxName = CFSTR("Keyword");
         if (value) *value = keys[i];
         return true;
       }
     }
   }
-  if (CFStringRef name = NimboStringValue(NimboGetFeatureSyntax(feature, NIMBO_KEY("Name")), NIMBO_KEY("Default"))) {
-    if (syntaxName) *syntaxName = NIMBO_KEY("Name");
+  if (CFStringRef name = NimboStringValue(NimboGetFeatureSyntax(feature, CFSTR("Name")), CFSTR("Default"))) {
+    if (syntaxName) *syntaxName = CFSTR("Name");
     if (value) *value = name;
     return true;
   }
-  if (CFNumberRef number = NimboNumberValue(NimboGetFeatureSyntax(feature, NIMBO_KEY("Number")), NIMBO_KEY("Default"))) {
-    if (syntaxName) *syntaxName = NIMBO_KEY("Number");
+  if (CFNumberRef number = NimboNumberValue(NimboGetFeatureSyntax(feature, CFSTR("Number")), CFSTR("Default"))) {
+    if (syntaxName) *syntaxName = CFSTR("Number");
     if (value) *value = number;
     return true;
   }

@@ -23,10 +23,6 @@
 
 #include "platform/cf.h"
 
-// A constant string made once per use site, for the profile's readers: the
-// platform's CFSTR looks its text up on every evaluation, which their inner
-// loops cannot pay.
-#define NIMBO_KEY(text) ([]() -> CFStringRef { static const CFStringRef made = CFSTR(text); return made; }())
 
 typedef CFDictionaryRef NimboFeature;
 typedef CFDictionaryRef NimboKeyword;

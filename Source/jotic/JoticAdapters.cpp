@@ -54,17 +54,11 @@ JoticString escaped(CFDictionaryRef dict, CFStringRef k, JoticEscapeLimits limit
   return JoticEscape(s, limits);
 }
 
-// A constant key, made once: the export reads many keys per page, and
-// each CFSTR looks its string up in the process-wide table.
-#define KEY(text) ([]() -> CFStringRef {      \
-  static const CFStringRef made = CFSTR(text); \
-  return made;                                 \
-}())
 // The settings keys ("com.orvel.print." and the name).
-#define K(name) KEY("com.orvel.print." name)
+#define K(name) CFSTR("com.orvel.print." name)
 // The print dialog's job name: never among the export's settings (not a
 // "com.orvel" item), so the choices that take it find no name.
-#define kJobNameKey KEY("com.apple.print.JobInfo.PMJobName")
+#define kJobNameKey CFSTR("com.apple.print.JobInfo.PMJobName")
 
 constexpr JoticEscapeLimits kCustomNameLimits{std::string::npos, 30};
 constexpr JoticEscapeLimits kAccountingLimits{std::string::npos, 79};
@@ -272,7 +266,7 @@ int32_t offsetToHundredthsMM(int32_t v, bool inches) {
 }
 
 void fillSize(_MEDIADATA* m, CFDictionaryRef stock) {
-  int32_t size = numberOr(stock, KEY("Size"), kJoticUnset);
+  int32_t size = numberOr(stock, CFSTR("Size"), kJoticUnset);
   int32_t width = 0, length = 0;
   const _PaperSizeSettingMap* row = nullptr;
   for (const _PaperSizeSettingMap* r = CompleteStockSizeMap; r->key; ++r)
@@ -280,7 +274,7 @@ void fillSize(_MEDIADATA* m, CFDictionaryRef stock) {
       row = r;
       break;
     }
-  int32_t stockWidth = numberOr(stock, KEY("Width"), 0), stockLength = numberOr(stock, KEY("Length"), 0);
+  int32_t stockWidth = numberOr(stock, CFSTR("Width"), 0), stockLength = numberOr(stock, CFSTR("Length"), 0);
   if (row) {
     width = row->widthMM == 0 ? stockWidth : row->widthMM;
     length = row->lengthMM == 0 ? stockLength : row->lengthMM;
@@ -300,12 +294,12 @@ void fillSize(_MEDIADATA* m, CFDictionaryRef stock) {
 void fillType(_MEDIADATA* m, CFDictionaryRef stock) {
   m->nMediaType = 13;
   int32_t type = 0;
-  if (number(stock, KEY("Type"), &type)) {
+  if (number(stock, CFSTR("Type"), &type)) {
     for (const StockType& t : kStockTypes) {
       if (t.type != type) continue;
       m->nMediaType = t.mediaType;
       if (t.nameFrom == TypeName::CustomType)
-        m->szCustomTypeName = escaped(stock, KEY("CustomType"), kCustomNameLimits).value_or("");
+        m->szCustomTypeName = escaped(stock, CFSTR("CustomType"), kCustomNameLimits).value_or("");
       else if (t.nameFrom == TypeName::Fixed)
         m->szCustomTypeName = t.name;
       if (t.prePrinted != -1) m->nPrePrinted = t.prePrinted;
@@ -318,15 +312,15 @@ void fillType(_MEDIADATA* m, CFDictionaryRef stock) {
       break;
     }
   }
-  m->nOrderCount = numberOr(stock, KEY("Modulus"), -1);
+  m->nOrderCount = numberOr(stock, CFSTR("Modulus"), -1);
 }
 
 void fillColor(_MEDIADATA* m, CFDictionaryRef stock) {
   m->nMediaColor = 13;
   int32_t color = 0;
-  if (!number(stock, KEY("Color"), &color)) return;
+  if (!number(stock, CFSTR("Color"), &color)) return;
   if (mapped(kStockColors, color, &m->nMediaColor)) {
-    if (color == 10) m->szCustomColorName = escaped(stock, KEY("CustomColor"), kCustomNameLimits).value_or("");
+    if (color == 10) m->szCustomColorName = escaped(stock, CFSTR("CustomColor"), kCustomNameLimits).value_or("");
     return;
   }
   for (const NamedColor& c : kStockColorNames)
@@ -338,19 +332,19 @@ void fillColor(_MEDIADATA* m, CFDictionaryRef stock) {
 
 // Step 6: the stock's own keys, where the type implied nothing.
 void fillAttributes(_MEDIADATA* m, CFDictionaryRef stock) {
-  if (m->nWeight == -1) m->nWeight = numberOr(stock, KEY("Weight"), -1);
+  if (m->nWeight == -1) m->nWeight = numberOr(stock, CFSTR("Weight"), -1);
   int32_t punched = 0;
-  if (m->nHoleCount == -1 && number(stock, KEY("Punched"), &punched)) {
+  if (m->nHoleCount == -1 && number(stock, CFSTR("Punched"), &punched)) {
     if (punched == 1) m->nHoleCount = 0;
     if (punched == 2) m->nHoleCount = 3;
   }
-  m->szDescription = escaped(stock, KEY("Description"));
-  if (m->nTooth == -1) m->nTooth = numberOr(stock, KEY("Finish"), -1);
-  if (m->nGrain == -1) m->nGrain = numberOr(stock, KEY("kGrain"), -1);
+  m->szDescription = escaped(stock, CFSTR("Description"));
+  if (m->nTooth == -1) m->nTooth = numberOr(stock, CFSTR("Finish"), -1);
+  if (m->nGrain == -1) m->nGrain = numberOr(stock, CFSTR("kGrain"), -1);
   int32_t sides = 0;
-  if (m->nSidesCoated == -1 && number(stock, KEY("SidesCoated"), &sides)) {
+  if (m->nSidesCoated == -1 && number(stock, CFSTR("SidesCoated"), &sides)) {
     m->nSidesCoated = sides;
-    number(stock, KEY("kCoatingType"), &m->nCoatingType);
+    number(stock, CFSTR("kCoatingType"), &m->nCoatingType);
   }
 }
 
@@ -363,12 +357,12 @@ void FillMediaData(_MEDIADATA* media, CFDictionaryRef stock, int mode, CFStringR
   *media = _MEDIADATA{};
   if (stock) {
     int32_t source = 0;
-    if (number(stock, KEY("Source"), &source) && source == 10) {
+    if (number(stock, CFSTR("Source"), &source) && source == 10) {
       media->nSource = 0;
       return;
     }
-    if (value(stock, KEY("CustomNameOnly")) && isTrue(stock, KEY("CustomNameOnly"))) {
-      JoticString name = escaped(stock, KEY("CustomName"));
+    if (value(stock, CFSTR("CustomNameOnly")) && isTrue(stock, CFSTR("CustomNameOnly"))) {
+      JoticString name = escaped(stock, CFSTR("CustomName"));
       if (name && !name->empty()) {
         media->szMediaKey = std::move(name);
         return;
@@ -377,8 +371,8 @@ void FillMediaData(_MEDIADATA* media, CFDictionaryRef stock, int mode, CFStringR
   }
   fillType(media, stock);
   bool sized = mode != kJoticFrontCoverMediaMode || !stock ||
-               numberOr(stock, KEY("Size"), kJoticUnset) != kJoticUnset ||
-               (stockColorName && CFEqual(stockColorName, KEY("Green")));
+               numberOr(stock, CFSTR("Size"), kJoticUnset) != kJoticUnset ||
+               (stockColorName && CFEqual(stockColorName, CFSTR("Green")));
   if (sized) fillSize(media, stock);
   fillColor(media, stock);
   fillAttributes(media, stock);
@@ -396,8 +390,8 @@ void WriteJOTICFrontCover(const JoticWriteSink* sink, CFDictionaryRef settings, 
                           CFStringRef stockColorName) {
   CFDictionaryRef cover = dictionary(settings, K("SpecialPages.FrontCover"));
   if (!cover) return;
-  _MEDIADATA media = JoticMediaRecord(dictionary(cover, KEY("Stock")), kJoticFrontCoverMediaMode, stockColorName);
-  int32_t type = mappedOr(kCoverTypes, numberOr(cover, KEY("SidesImaged"), 1), 0);
+  _MEDIADATA media = JoticMediaRecord(dictionary(cover, CFSTR("Stock")), kJoticFrontCoverMediaMode, stockColorName);
+  int32_t type = mappedOr(kCoverTypes, numberOr(cover, CFSTR("SidesImaged"), 1), 0);
   if (coverFlag && type != 4) type = 1;
   WriteJoticCovers(sink, 0, type, &media);
 }
@@ -405,8 +399,8 @@ void WriteJOTICFrontCover(const JoticWriteSink* sink, CFDictionaryRef settings, 
 void WriteJOTICBackCover(const JoticWriteSink* sink, CFDictionaryRef settings) {
   CFDictionaryRef cover = dictionary(settings, K("SpecialPages.BackCover"));
   if (!cover) return;
-  _MEDIADATA media = JoticMediaRecord(dictionary(cover, KEY("Stock")));
-  WriteJoticCovers(sink, 1, mappedOr(kCoverTypes, numberOr(cover, KEY("SidesImaged"), 1), 0), &media);
+  _MEDIADATA media = JoticMediaRecord(dictionary(cover, CFSTR("Stock")));
+  WriteJoticCovers(sink, 1, mappedOr(kCoverTypes, numberOr(cover, CFSTR("SidesImaged"), 1), 0), &media);
 }
 
 void WriteJOTICPad(const JoticWriteSink* sink, CFDictionaryRef settings) {
@@ -432,7 +426,7 @@ void writeSpecialPages(const JoticWriteSink* sink, CFDictionaryRef settings, CFS
   for (CFIndex i = 0; i < CFArrayGetCount(list); ++i) {
     CFTypeRef entry = CFArrayGetValueAtIndex(list, i);
     auto page = entry && CFGetTypeID(entry) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(entry) : NULL;
-    _MEDIADATA media = JoticMediaRecord(dictionary(page, KEY("Stock")));
+    _MEDIADATA media = JoticMediaRecord(dictionary(page, CFSTR("Stock")));
     member(page, media);
   }
   WriteJoticSpecialPagesEnd(sink, kind);
@@ -442,16 +436,16 @@ void writeSpecialPages(const JoticWriteSink* sink, CFDictionaryRef settings, CFS
 
 void WriteJOTICInserts(const JoticWriteSink* sink, CFDictionaryRef settings) {
   writeSpecialPages(sink, settings, K("SpecialPages.InsertList"), 1, [sink](CFDictionaryRef insert, const _MEDIADATA& media) {
-    WriteJoticInserts(sink, numberOr(insert, KEY("StartPage"), 1), numberOr(insert, KEY("Quantity"), 1), &media);
+    WriteJoticInserts(sink, numberOr(insert, CFSTR("StartPage"), 1), numberOr(insert, CFSTR("Quantity"), 1), &media);
   });
 }
 
 _PAGEDATA JoticPageExceptionRecord(CFDictionaryRef exception) {
   _PAGEDATA page;
-  page.nPagesLower = numberOr(exception, KEY("StartPage"), 1);
-  page.nPagesUpper = numberOr(exception, KEY("EndPage"), 1);
+  page.nPagesLower = numberOr(exception, CFSTR("StartPage"), 1);
+  page.nPagesUpper = numberOr(exception, CFSTR("EndPage"), 1);
   page.nInputDocumentsLower = page.nInputDocumentsUpper = 1;
-  page.nSides = mappedOr(kExceptionSides, numberOr(exception, KEY("SidesImaged"), kJoticUnset), -1);
+  page.nSides = mappedOr(kExceptionSides, numberOr(exception, CFSTR("SidesImaged"), kJoticUnset), -1);
   if (CFDictionaryRef shift = dictionary(exception, K("ImageShiftOptionsPage"))) {
     _ImageShiftSelections s;
     FillImageShift(shift, &s);
@@ -461,11 +455,11 @@ _PAGEDATA JoticPageExceptionRecord(CFDictionaryRef exception) {
     page.nYSide1Shift = s.nY1;
     page.nYSide2Shift = s.nY2;
   }
-  if (number(exception, KEY("LightenDarken"), &page.nLightenDarken)) page.bHasLightenDarken = 1;
-  FillFullColorOptions(&page, dictionary(exception, KEY("FullColorOptionsPage")));
-  page.nAntialiasing = numberOr(exception, KEY("Antialiasing"), kJoticUnset);
-  page.nHalftone = numberOr(exception, KEY("HalftoneScreen"), kJoticUnset);
-  page.nOutputColor = numberOr(exception, KEY("OutputColor"), kJoticUnset);
+  if (number(exception, CFSTR("LightenDarken"), &page.nLightenDarken)) page.bHasLightenDarken = 1;
+  FillFullColorOptions(&page, dictionary(exception, CFSTR("FullColorOptionsPage")));
+  page.nAntialiasing = numberOr(exception, CFSTR("Antialiasing"), kJoticUnset);
+  page.nHalftone = numberOr(exception, CFSTR("HalftoneScreen"), kJoticUnset);
+  page.nOutputColor = numberOr(exception, CFSTR("OutputColor"), kJoticUnset);
   return page;
 }
 
@@ -483,13 +477,13 @@ void WriteJOTICExceptions(const JoticWriteSink* sink, CFDictionaryRef settings) 
 void FillImageShift(CFDictionaryRef dict, _ImageShiftSelections* shift) {
   if (!shift) return;
   *shift = _ImageShiftSelections{};
-  int32_t x1 = numberOr(dict, KEY("X1"), 0), y1 = numberOr(dict, KEY("Y1"), 0);
-  int32_t x2 = numberOr(dict, KEY("X2"), 0), y2 = numberOr(dict, KEY("Y2"), 0);
-  if (presentAndNotFalse(dict, KEY("FullPrecision"))) {
+  int32_t x1 = numberOr(dict, CFSTR("X1"), 0), y1 = numberOr(dict, CFSTR("Y1"), 0);
+  int32_t x2 = numberOr(dict, CFSTR("X2"), 0), y2 = numberOr(dict, CFSTR("Y2"), 0);
+  if (presentAndNotFalse(dict, CFSTR("FullPrecision"))) {
     *shift = _ImageShiftSelections{x1, y1, x2, y2};
     return;
   }
-  bool inches = numberOr(dict, KEY("Inches"), 1) != 0;
+  bool inches = numberOr(dict, CFSTR("Inches"), 1) != 0;
   shift->nX1 = offsetToHundredthsMM(x1, inches);
   shift->nY1 = offsetToHundredthsMM(y1, inches);
   shift->nX2 = offsetToHundredthsMM(x2, inches);
@@ -501,38 +495,38 @@ void FillFullColorOptions(_PAGEDATA* page, CFDictionaryRef fc) {
   struct {
     CFStringRef key;
     int32_t _PAGEDATA::*field;
-  } const numbers[] = {{KEY("FCLightness"), &_PAGEDATA::nLightness},
-                       {KEY("FCContrast"), &_PAGEDATA::nContrast},
-                       {KEY("FCSaturation"), &_PAGEDATA::nSaturation},
-                       {KEY("FCTrapping"), &_PAGEDATA::nTrapping},
-                       {KEY("FCTrappingFastDirection"), &_PAGEDATA::nTrapFast},
-                       {KEY("FCTrappingSlowDirection"), &_PAGEDATA::nTrapSlow},
-                       {KEY("FCBlackOverprint"), &_PAGEDATA::nBlackOverprint},
-                       {KEY("ImageRendering"), &_PAGEDATA::nImageRendering},
-                       {KEY("TextRendering"), &_PAGEDATA::nTextRendering},
-                       {KEY("GraphicRendering"), &_PAGEDATA::nGraphicRendering}};
+  } const numbers[] = {{CFSTR("FCLightness"), &_PAGEDATA::nLightness},
+                       {CFSTR("FCContrast"), &_PAGEDATA::nContrast},
+                       {CFSTR("FCSaturation"), &_PAGEDATA::nSaturation},
+                       {CFSTR("FCTrapping"), &_PAGEDATA::nTrapping},
+                       {CFSTR("FCTrappingFastDirection"), &_PAGEDATA::nTrapFast},
+                       {CFSTR("FCTrappingSlowDirection"), &_PAGEDATA::nTrapSlow},
+                       {CFSTR("FCBlackOverprint"), &_PAGEDATA::nBlackOverprint},
+                       {CFSTR("ImageRendering"), &_PAGEDATA::nImageRendering},
+                       {CFSTR("TextRendering"), &_PAGEDATA::nTextRendering},
+                       {CFSTR("GraphicRendering"), &_PAGEDATA::nGraphicRendering}};
   for (const auto& n : numbers) page->*n.field = numberOr(fc, n.key, kJoticUnset);
-  CFDictionaryRef cast = dictionary(fc, KEY("FCColorCast"));
-  page->nCyanRed = numberOr(cast, KEY("FCCyanRed"), kJoticUnset);
-  page->nMagentaGreen = numberOr(cast, KEY("FCMagentaGreen"), kJoticUnset);
-  page->nYellowBlue = numberOr(cast, KEY("FCYellowBlue"), kJoticUnset);
-  page->szTRCName = escaped(fc, KEY("FCTRC"));
+  CFDictionaryRef cast = dictionary(fc, CFSTR("FCColorCast"));
+  page->nCyanRed = numberOr(cast, CFSTR("FCCyanRed"), kJoticUnset);
+  page->nMagentaGreen = numberOr(cast, CFSTR("FCMagentaGreen"), kJoticUnset);
+  page->nYellowBlue = numberOr(cast, CFSTR("FCYellowBlue"), kJoticUnset);
+  page->szTRCName = escaped(fc, CFSTR("FCTRC"));
   struct {
     CFStringRef key;
     int32_t _PAGEDATA::*selector;
     JoticString _PAGEDATA::*name;
   } const profiles[] = {
-      {KEY("RGBImagesProfile"), &_PAGEDATA::nRGBImagesSelector, &_PAGEDATA::szRGBImagesName},
-      {KEY("RGBTextAndGraphicsProfile"), &_PAGEDATA::nRGBTextSelector, &_PAGEDATA::szRGBTextName},
-      {KEY("CMYKImagesProfile"), &_PAGEDATA::nCMYKImagesSelector, &_PAGEDATA::szCMYKImagesName},
-      {KEY("CMYKTextAndGraphicsProfile"), &_PAGEDATA::nCMYKTextSelector, &_PAGEDATA::szCMYKTextName},
-      {KEY("DestinationProfile"), &_PAGEDATA::nDestinationSelector, &_PAGEDATA::szDestinationName}};
+      {CFSTR("RGBImagesProfile"), &_PAGEDATA::nRGBImagesSelector, &_PAGEDATA::szRGBImagesName},
+      {CFSTR("RGBTextAndGraphicsProfile"), &_PAGEDATA::nRGBTextSelector, &_PAGEDATA::szRGBTextName},
+      {CFSTR("CMYKImagesProfile"), &_PAGEDATA::nCMYKImagesSelector, &_PAGEDATA::szCMYKImagesName},
+      {CFSTR("CMYKTextAndGraphicsProfile"), &_PAGEDATA::nCMYKTextSelector, &_PAGEDATA::szCMYKTextName},
+      {CFSTR("DestinationProfile"), &_PAGEDATA::nDestinationSelector, &_PAGEDATA::szDestinationName}};
   for (const auto& p : profiles) {
     page->*p.selector = numberOr(fc, p.key, kJoticUnset);
     page->*p.name = escaped(fc, p.key);
   }
-  page->szGrayImagesName = escaped(fc, KEY("GrayImagesProfile"));
-  page->szGrayTextName = escaped(fc, KEY("GrayTextAndGraphicsProfile"));
+  page->szGrayImagesName = escaped(fc, CFSTR("GrayImagesProfile"));
+  page->szGrayTextName = escaped(fc, CFSTR("GrayTextAndGraphicsProfile"));
 }
 
 // ---- Finishing ----------------------------------------------------------------------------
@@ -631,14 +625,14 @@ void WriteJOTICJobNameAndUser(const JoticWriteSink* sink, CFDictionaryRef settin
 _JOBDATA JoticJobTypeRecord(CFDictionaryRef settings) {
   _JOBDATA job;
   CFDictionaryRef d = dictionary(settings, K("JobType"));
-  int32_t type = numberOr(d, KEY("JobType"), 0);
+  int32_t type = numberOr(d, CFSTR("JobType"), 0);
   if (type == 3)
-    job.nJobType = numberOr(d, KEY("SaveDisposition"), 0) == 2 ? 3 : 2;
+    job.nJobType = numberOr(d, CFSTR("SaveDisposition"), 0) == 2 ? 3 : 2;
   else
     job.nJobType = mappedOr(kJobTypes, type, 0);
-  job.nSaveFormat = mappedOr(kSaveFormats, numberOr(d, KEY("MediaType"), 1), -1);
-  job.szSaveName = isTrue(d, KEY("UseJobName")) ? escaped(settings, kJobNameKey) : escaped(d, KEY("SavedJobName"));
-  job.szSaveLocation = escaped(d, KEY("SavedJobLocation")).value_or("file:///job-repository/");
+  job.nSaveFormat = mappedOr(kSaveFormats, numberOr(d, CFSTR("MediaType"), 1), -1);
+  job.szSaveName = isTrue(d, CFSTR("UseJobName")) ? escaped(settings, kJobNameKey) : escaped(d, CFSTR("SavedJobName"));
+  job.szSaveLocation = escaped(d, CFSTR("SavedJobLocation")).value_or("file:///job-repository/");
   return job;
 }
 
@@ -652,7 +646,7 @@ void WriteJOTICJobType(const JoticWriteSink* sink, CFDictionaryRef settings) {
 void WriteJOTICDuplex(const JoticWriteSink* sink, CFDictionaryRef settings) {
   int32_t duplex = 0;
   if (!number(settings, K("FinishingDuplex"), &duplex))
-    duplex = numberOr(settings, KEY("com.apple.print.PrintSettings.PMDuplexing"), 0);
+    duplex = numberOr(settings, CFSTR("com.apple.print.PrintSettings.PMDuplexing"), 0);
   WriteJoticCommands(sink, 2, mappedOr(kDuplex, duplex, 0));
 }
 
@@ -711,8 +705,8 @@ void fillHighlightSide(CFDictionaryRef d, const HighlightSide& side) {
 
 _HLCDATA JoticHighlightColorRecord(CFDictionaryRef d) {
   _HLCDATA h;
-  mapped(kPrintingColors, numberOr(d, KEY("HiglightPrintingColor"), kJoticUnset), &h.nPrintingColor);
-  mapped(kMappingColors, numberOr(d, KEY("HighlightMappingColor"), kJoticUnset), &h.nMappingColor);
+  mapped(kPrintingColors, numberOr(d, CFSTR("HiglightPrintingColor"), kJoticUnset), &h.nPrintingColor);
+  mapped(kMappingColors, numberOr(d, CFSTR("HighlightMappingColor"), kJoticUnset), &h.nMappingColor);
   fillHighlightSide(d, {"Printing",
                         h.nPrintingColor,
                         &h.bPrintingIsRGB,
@@ -725,8 +719,8 @@ _HLCDATA JoticHighlightColorRecord(CFDictionaryRef d) {
                         {&h.nMappingRed, &h.nMappingGreen, &h.nMappingBlue},
                         {&h.nMappingHue, &h.nMappingSaturation, &h.nMappingValue},
                         &h.nMappingCustomIndex});
-  mapped(kMappingAlgorithms, numberOr(d, KEY("HighlightMappingAlgorithm"), kJoticUnset), &h.nMappingAlgorithm);
-  mapped(kMismatchActions, numberOr(d, KEY("HighlightMismatchAction"), kJoticUnset), &h.nMismatchAction);
+  mapped(kMappingAlgorithms, numberOr(d, CFSTR("HighlightMappingAlgorithm"), kJoticUnset), &h.nMappingAlgorithm);
+  mapped(kMismatchActions, numberOr(d, CFSTR("HighlightMismatchAction"), kJoticUnset), &h.nMismatchAction);
   return h;
 }
 
@@ -741,18 +735,18 @@ void WriteJOTICHighlightColor(const JoticWriteSink* sink, CFDictionaryRef highli
 _BGFORMSDATA JoticBackgroundFormsRecord(CFDictionaryRef settings) {
   _BGFORMSDATA f;
   CFDictionaryRef d = dictionary(settings, K("BackgroundFormsOptions"));
-  if (numberOr(d, KEY("UseDocumentName"), 0) == 1)
+  if (numberOr(d, CFSTR("UseDocumentName"), 0) == 1)
     f.szNewFormName = escaped(settings, kJobNameKey, kFormNameLimits);
   else
-    f.szNewFormName = escaped(d, KEY("NewFormString"), kFormNameLimits);
-  f.szExistingFormName = escaped(d, KEY("MergeWithString"), kFormNameLimits);
-  f.nCycleStart = numberOr(d, KEY("CyclePages"), 0);
-  int32_t x = numberOr(d, KEY("X1"), 0), y = numberOr(d, KEY("Y1"), 0);
-  if (presentAndNotFalse(d, KEY("FullPrecision"))) {
+    f.szNewFormName = escaped(d, CFSTR("NewFormString"), kFormNameLimits);
+  f.szExistingFormName = escaped(d, CFSTR("MergeWithString"), kFormNameLimits);
+  f.nCycleStart = numberOr(d, CFSTR("CyclePages"), 0);
+  int32_t x = numberOr(d, CFSTR("X1"), 0), y = numberOr(d, CFSTR("Y1"), 0);
+  if (presentAndNotFalse(d, CFSTR("FullPrecision"))) {
     f.nXOffset = x;
     f.nYOffset = y;
   } else {
-    bool inches = numberOr(d, KEY("Inches"), 1) != 0;
+    bool inches = numberOr(d, CFSTR("Inches"), 1) != 0;
     f.nXOffset = offsetToHundredthsMM(x, inches);
     f.nYOffset = offsetToHundredthsMM(y, inches);
   }
@@ -766,9 +760,9 @@ void WriteJOTICBackgroundForms(const JoticWriteSink* sink, CFDictionaryRef setti
 }
 
 void WriteJOTICAccounting(const JoticWriteSink* sink, CFDictionaryRef settings) {
-  if (numberOr(settings, KEY("com.orvel.Act.jotic.On"), 0) != 3) return;
-  std::string user = escaped(settings, KEY("com.orvel.Act.jotic.UID"), kAccountingLimits).value_or("");
-  std::string account = escaped(settings, KEY("com.orvel.Act.jotic.AID"), kAccountingLimits).value_or("");
+  if (numberOr(settings, CFSTR("com.orvel.Act.jotic.On"), 0) != 3) return;
+  std::string user = escaped(settings, CFSTR("com.orvel.Act.jotic.UID"), kAccountingLimits).value_or("");
+  std::string account = escaped(settings, CFSTR("com.orvel.Act.jotic.AID"), kAccountingLimits).value_or("");
   WriteJoticAccounting(sink, user.c_str(), account.c_str());
 }
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-#define kImportClient NIMBO_KEY("ORVEL")
+#define kImportClient CFSTR("ORVEL")
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -154,8 +154,8 @@ const std::unordered_map<std::string, CFStringRef>& keywordTexts(CFDictionaryRef
     if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
     if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
     CFDictionaryRef properties =
-        NimboDictionaryValue(static_cast<CFDictionaryRef>(values[i]), NIMBO_KEY("Properties"));
-    CFStringRef jotic = NimboStringValue(properties, NIMBO_KEY("JOTICValue"));
+        NimboDictionaryValue(static_cast<CFDictionaryRef>(values[i]), CFSTR("Properties"));
+    CFStringRef jotic = NimboStringValue(properties, CFSTR("JOTICValue"));
     if (jotic) texts.emplace(utf8Of(jotic), static_cast<CFStringRef>(keys[i]));
   }
   return texts;
@@ -177,8 +177,8 @@ CFTypeRef numberValue(const char* text, CFDictionaryRef syntax) {
   SInt32 value = 0;
   if (!JOTICImportParseInteger(text, &value)) return nullptr;
   SInt64 limit = 0;
-  if (numberLimit(syntax, NIMBO_KEY("Minimum"), &limit) && value < limit) return nullptr;
-  if (numberLimit(syntax, NIMBO_KEY("Maximum"), &limit) && value > limit) return nullptr;
+  if (numberLimit(syntax, CFSTR("Minimum"), &limit) && value < limit) return nullptr;
+  if (numberLimit(syntax, CFSTR("Maximum"), &limit) && value > limit) return nullptr;
   return CFNumberCreate(kCFAllocatorDefault, kCFNumberCFIndexType, &value);
 }
 
@@ -214,8 +214,8 @@ CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
   if (!name) return nullptr;
   const CFIndex length = CFStringGetLength(name);
   SInt64 limit = 0;
-  bool valid = !numberLimit(syntax, NIMBO_KEY("Length"), &limit) || length <= limit;
-  CFStringRef characters = NimboStringValue(syntax, NIMBO_KEY("CharacterSet"));
+  bool valid = !numberLimit(syntax, CFSTR("Length"), &limit) || length <= limit;
+  CFStringRef characters = NimboStringValue(syntax, CFSTR("CharacterSet"));
   if (valid && characters) {
     CFCharacterSetRef set = characterSet(characters);
     std::vector<UniChar> units(static_cast<size_t>(length));
@@ -240,12 +240,12 @@ void storeDefault(NimboFeature feature, CFMutableDictionaryRef target, CFStringR
   CFStringRef syntax = nullptr;
   CFTypeRef value = nullptr;
   if (!target || !NimboGetFeatureDefaultValue(feature, &syntax, &value)) return;
-  if (CFEqual(syntax, NIMBO_KEY("Keyword"))) {
+  if (CFEqual(syntax, CFSTR("Keyword"))) {
     SInt32 mapped = 0;
     if (keywordKey && CFGetTypeID(value) == CFStringGetTypeID() &&
         JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
       storeNumber(target, keywordKey, mapped);
-  } else if (CFEqual(syntax, NIMBO_KEY("Number"))) {
+  } else if (CFEqual(syntax, CFSTR("Number"))) {
     SInt32 number = 0;
     if (numberKey && CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &number))
       storeNumber(target, numberKey, number);
@@ -258,7 +258,7 @@ void storeDefault(NimboFeature feature, CFMutableDictionaryRef target, CFStringR
 
 bool isSecretKey(CFTypeRef key) {
   if (!key || CFGetTypeID(key) != CFStringGetTypeID()) return false;
-  CFRange found = CFStringFind(static_cast<CFStringRef>(key), NIMBO_KEY("Password"), kCFCompareCaseInsensitive);
+  CFRange found = CFStringFind(static_cast<CFStringRef>(key), CFSTR("Password"), kCFCompareCaseInsensitive);
   return found.location != kCFNotFound;
 }
 
@@ -467,17 +467,17 @@ xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path) {
 }
 
 CFStringRef JOTICImportGetNodeSyntax(xmlNodePtr element) {
-  if (!element || element->type != XML_ELEMENT_NODE) return NIMBO_KEY("--Unknown--");
+  if (!element || element->type != XML_ELEMENT_NODE) return CFSTR("--Unknown--");
   xmlChar* syntax = xmlGetProp(element, reinterpret_cast<const xmlChar*>("syntax"));
-  CFStringRef result = NIMBO_KEY("--Unknown--");
+  CFStringRef result = CFSTR("--Unknown--");
   if (syntax) {
     const char* text = reinterpret_cast<const char*>(syntax);
     if (!std::strcmp(text, "keyword") || !std::strcmp(text, "mimeMediaType") || !std::strcmp(text, "enum"))
-      result = NIMBO_KEY("Keyword");
+      result = CFSTR("Keyword");
     else if (!std::strcmp(text, "integer"))
-      result = NIMBO_KEY("Number");
+      result = CFSTR("Number");
     else if (!std::strcmp(text, "name") || !std::strcmp(text, "uri") || !std::strcmp(text, "text"))
-      result = NIMBO_KEY("Name");
+      result = CFSTR("Name");
     xmlFree(syntax);
   }
   return result;
@@ -514,9 +514,9 @@ Boolean JOTICImportParseInteger(const char* text, SInt32* value) {
 CFTypeRef JOTICImportNodeValue(xmlNodePtr element, CFStringRef syntaxName, CFDictionaryRef syntax) {
   const char* text = nullptr;
   if (!syntaxName || !syntax || !JOTICImportNodeText(element, &text)) return nullptr;
-  if (CFEqual(syntaxName, NIMBO_KEY("Keyword"))) return keywordValue(text, syntax);
-  if (CFEqual(syntaxName, NIMBO_KEY("Number"))) return numberValue(text, syntax);
-  if (CFEqual(syntaxName, NIMBO_KEY("Name"))) return nameValue(text, syntax);
+  if (CFEqual(syntaxName, CFSTR("Keyword"))) return keywordValue(text, syntax);
+  if (CFEqual(syntaxName, CFSTR("Number"))) return numberValue(text, syntax);
+  if (CFEqual(syntaxName, CFSTR("Name"))) return nameValue(text, syntax);
   return nullptr;
 }
 
@@ -529,23 +529,23 @@ Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureCont
   if (xmlNodePtr element = JOTICImportGetNode(context->node, path)) {
     CFStringRef syntaxName = JOTICImportGetNodeSyntax(element);
     CFTypeRef value = JOTICImportNodeValue(element, syntaxName, NimboGetFeatureSyntax(feature, syntaxName));
-    if (value && CFEqual(syntaxName, NIMBO_KEY("Name")) &&
-        NimboGetFeatureProperty(feature, NIMBO_KEY("KeywordsUseNameSyntax")) == kCFBooleanTrue) {
+    if (value && CFEqual(syntaxName, CFSTR("Name")) &&
+        NimboGetFeatureProperty(feature, CFSTR("KeywordsUseNameSyntax")) == kCFBooleanTrue) {
       // The name may stand for one of the feature's keywords.
-      CFArrayRef keywords = NimboGetKeywordsWithPropertyAndValue(feature, NIMBO_KEY("JOTICValue"), value);
+      CFArrayRef keywords = NimboGetKeywordsWithPropertyAndValue(feature, CFSTR("JOTICValue"), value);
       CFRelease(value);
       value = nullptr;
       if (CFArrayGetCount(keywords) == 1) {
         NimboKeyword keyword = static_cast<NimboKeyword>(CFArrayGetValueAtIndex(keywords, 0));
-        CFDictionaryRef properties = NimboDictionaryValue(keyword, NIMBO_KEY("Properties"));
-        CFStringRef id = NimboStringValue(keyword, NIMBO_KEY("ID"));
-        if (id && properties && CFDictionaryGetValue(properties, NIMBO_KEY("NameSyntax")) == kCFBooleanTrue) {
+        CFDictionaryRef properties = NimboDictionaryValue(keyword, CFSTR("Properties"));
+        CFStringRef id = NimboStringValue(keyword, CFSTR("ID"));
+        if (id && properties && CFDictionaryGetValue(properties, CFSTR("NameSyntax")) == kCFBooleanTrue) {
           value = CFRetain(id);
-          syntaxName = NIMBO_KEY("Keyword");
+          syntaxName = CFSTR("Keyword");
         }
       }
       CFRelease(keywords);
-    } else if (value && CFEqual(syntaxName, NIMBO_KEY("Name"))) {
+    } else if (value && CFEqual(syntaxName, CFSTR("Name"))) {
       if (nameKey && (!check || check(static_cast<CFStringRef>(value)))) {
         CFDictionarySetValue(target, nameKey, value);
         used = true;
@@ -553,14 +553,14 @@ Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureCont
       CFRelease(value);
       value = nullptr;
     }
-    if (value && CFEqual(syntaxName, NIMBO_KEY("Keyword"))) {
+    if (value && CFEqual(syntaxName, CFSTR("Keyword"))) {
       SInt32 mapped = 0;
       if (map) {
         if (keywordKey && JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
           storeNumber(target, keywordKey, mapped);
         used = true;
       }
-    } else if (value && CFEqual(syntaxName, NIMBO_KEY("Number")) && numberKey) {
+    } else if (value && CFEqual(syntaxName, CFSTR("Number")) && numberKey) {
       CFDictionarySetValue(target, numberKey, value);
       used = true;
     }

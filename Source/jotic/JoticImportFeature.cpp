@@ -42,15 +42,15 @@ struct JobOrPageName {
   CFStringRef page;
 };
 const JobOrPageName kJobOrPageNames[] = {
-    {NIMBO_KEY("com.orvel.print.JobLevelStock"), NIMBO_KEY("Stock")},
-    {NIMBO_KEY("com.orvel.print.FinishingDuplex"), NIMBO_KEY("SidesImaged")},
-    {NIMBO_KEY("com.orvel.print.FinishingOutputColor"), NIMBO_KEY("OutputColor")},
-    {NIMBO_KEY("com.orvel.print.HalftoneScreen"), NIMBO_KEY("HalftoneScreen")},
-    {NIMBO_KEY("com.orvel.print.LightenDarken"), NIMBO_KEY("LightenDarken")},
-    {NIMBO_KEY("com.orvel.print.Antialiasing"), NIMBO_KEY("Antialiasing")},
-    {NIMBO_KEY("com.orvel.print.ImageShiftOptionsJob"), NIMBO_KEY("com.orvel.print.ImageShiftOptionsPage")},
-    {NIMBO_KEY("com.orvel.print.HighlightColorOptionsJob"), NIMBO_KEY("HighlightColorOptionsPage")},
-    {NIMBO_KEY("com.orvel.print.FullColorOptions"), NIMBO_KEY("FullColorOptionsPage")},
+    {CFSTR("com.orvel.print.JobLevelStock"), CFSTR("Stock")},
+    {CFSTR("com.orvel.print.FinishingDuplex"), CFSTR("SidesImaged")},
+    {CFSTR("com.orvel.print.FinishingOutputColor"), CFSTR("OutputColor")},
+    {CFSTR("com.orvel.print.HalftoneScreen"), CFSTR("HalftoneScreen")},
+    {CFSTR("com.orvel.print.LightenDarken"), CFSTR("LightenDarken")},
+    {CFSTR("com.orvel.print.Antialiasing"), CFSTR("Antialiasing")},
+    {CFSTR("com.orvel.print.ImageShiftOptionsJob"), CFSTR("com.orvel.print.ImageShiftOptionsPage")},
+    {CFSTR("com.orvel.print.HighlightColorOptionsJob"), CFSTR("HighlightColorOptionsPage")},
+    {CFSTR("com.orvel.print.FullColorOptions"), CFSTR("FullColorOptionsPage")},
 };
 
 CFStringRef levelName(CFStringRef jobName) {
@@ -60,18 +60,18 @@ CFStringRef levelName(CFStringRef jobName) {
   return nullptr;
 }
 
-#define STOCK NIMBO_KEY("com.orvel.print.JobLevelStock")
-#define SIDES NIMBO_KEY("com.orvel.print.FinishingDuplex")
-#define OUTPUT_COLOR NIMBO_KEY("com.orvel.print.FinishingOutputColor")
-#define HALFTONE NIMBO_KEY("com.orvel.print.HalftoneScreen")
-#define LIGHTEN_DARKEN NIMBO_KEY("com.orvel.print.LightenDarken")
-#define ANTIALIASING NIMBO_KEY("com.orvel.print.Antialiasing")
-#define IMAGE_SHIFT NIMBO_KEY("com.orvel.print.ImageShiftOptionsJob")
-#define HIGHLIGHT NIMBO_KEY("com.orvel.print.HighlightColorOptionsJob")
-#define FULL_COLOR NIMBO_KEY("com.orvel.print.FullColorOptions")
-#define JOB_TYPE NIMBO_KEY("com.orvel.print.JobType")
-#define FORMS NIMBO_KEY("com.orvel.print.BackgroundFormsOptions")
-#define FINISHING_OPTIONS NIMBO_KEY("com.orvel.print.FinishingOptions")
+#define STOCK CFSTR("com.orvel.print.JobLevelStock")
+#define SIDES CFSTR("com.orvel.print.FinishingDuplex")
+#define OUTPUT_COLOR CFSTR("com.orvel.print.FinishingOutputColor")
+#define HALFTONE CFSTR("com.orvel.print.HalftoneScreen")
+#define LIGHTEN_DARKEN CFSTR("com.orvel.print.LightenDarken")
+#define ANTIALIASING CFSTR("com.orvel.print.Antialiasing")
+#define IMAGE_SHIFT CFSTR("com.orvel.print.ImageShiftOptionsJob")
+#define HIGHLIGHT CFSTR("com.orvel.print.HighlightColorOptionsJob")
+#define FULL_COLOR CFSTR("com.orvel.print.FullColorOptions")
+#define JOB_TYPE CFSTR("com.orvel.print.JobType")
+#define FORMS CFSTR("com.orvel.print.BackgroundFormsOptions")
+#define FINISHING_OPTIONS CFSTR("com.orvel.print.FinishingOptions")
 
 // The dictionary of a place in the target, created on first use; the
 // target itself for Ticket and JobOrPage.
@@ -87,7 +87,7 @@ CFMutableDictionaryRef placeDictionary(CFMutableDictionaryRef target, Place plac
     case Place::FullColor: return CFDictionaryGetDictionaryOrCreate(target, levelName(FULL_COLOR));
     case Place::ColorCast:
       return CFDictionaryGetDictionaryOrCreate(
-          CFDictionaryGetDictionaryOrCreate(target, levelName(FULL_COLOR)), NIMBO_KEY("FCColorCast"));
+          CFDictionaryGetDictionaryOrCreate(target, levelName(FULL_COLOR)), CFSTR("FCColorCast"));
   }
   return nullptr;
 }
@@ -158,27 +158,27 @@ void runFollowUp(FollowUp followUp, bool used, CFMutableDictionaryRef scratch, _
   switch (followUp) {
     case FollowUp::None: break;
     case FollowUp::SaveJobName:
-      if (used) CFDictionarySetValue(scratch, NIMBO_KEY("UseJobName"), kCFBooleanFalse);
+      if (used) CFDictionarySetValue(scratch, CFSTR("UseJobName"), kCFBooleanFalse);
       break;
     case FollowUp::PagesPerSubset:
-      if (used) WriteTicketValue(context->target, NIMBO_KEY("com.orvel.print.FinishingOffsetEnableSubset"), 1);
+      if (used) WriteTicketValue(context->target, CFSTR("com.orvel.print.FinishingOffsetEnableSubset"), 1);
       break;
     case FollowUp::ImageShift:
       if (used) {
-        CFDictionarySetValue(scratch, NIMBO_KEY("FullPrecision"), kCFBooleanTrue);
-        WriteTicketValue(scratch, NIMBO_KEY("Option"), 1);
+        CFDictionarySetValue(scratch, CFSTR("FullPrecision"), kCFBooleanTrue);
+        WriteTicketValue(scratch, CFSTR("Option"), 1);
       }
       break;
     case FollowUp::FormCreateName:
-      if (used) WriteTicketValue(CFDictionaryGetDictionaryOrCreate(context->target, JOB_TYPE), NIMBO_KEY("JobType"), 9);
+      if (used) WriteTicketValue(CFDictionaryGetDictionaryOrCreate(context->target, JOB_TYPE), CFSTR("JobType"), 9);
       break;
     case FollowUp::FormMergeName:
       // The file has a form to merge with (the element is there).
-      WriteTicketValue(scratch, NIMBO_KEY("UseExistingForm"), 2);
+      WriteTicketValue(scratch, CFSTR("UseExistingForm"), 2);
       break;
     case FollowUp::CustomColor:
       // A custom colour is colour 10 with its name.
-      if (CFDictionaryContainsKey(scratch, NIMBO_KEY("CustomColor"))) WriteTicketValue(scratch, NIMBO_KEY("Color"), 10);
+      if (CFDictionaryContainsKey(scratch, CFSTR("CustomColor"))) WriteTicketValue(scratch, CFSTR("Color"), 10);
       break;
   }
 }
@@ -247,15 +247,15 @@ void stockSize(NimboFeature, _JOTICImportFeatureContext* context) {
       constexpr double kHundredthsOfMMPerPoint = 3.5277777777777777 * 10;
       if (x >= minWidth * kHundredthsOfMMPerPoint && x <= maxWidth * kHundredthsOfMMPerPoint &&
           y >= minHeight * kHundredthsOfMMPerPoint && y <= maxHeight * kHundredthsOfMMPerPoint) {
-        WriteTicketValue(stock, NIMBO_KEY("Width"), x);
-        WriteTicketValue(stock, NIMBO_KEY("Length"), y);
+        WriteTicketValue(stock, CFSTR("Width"), x);
+        WriteTicketValue(stock, CFSTR("Length"), y);
         size = kStockSizeCustom;
       }
     }
   } else if (hasX || hasY) {
     refused("media size", "its dimensions must be positive whole numbers");
   }
-  WriteTicketValue(stock, NIMBO_KEY("Size"), size);
+  WriteTicketValue(stock, CFSTR("Size"), size);
 }
 
 void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
@@ -265,15 +265,15 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
   if (xmlNodePtr element = JOTICImportGetNode(context->node, ".media-col.media-type")) {
     CFStringRef syntax = JOTICImportGetNodeSyntax(element);
     CFTypeRef value = JOTICImportNodeValue(element, syntax, NimboGetFeatureSyntax(feature, syntax));
-    if (value && CFEqual(syntax, NIMBO_KEY("Keyword"))) {
+    if (value && CFEqual(syntax, CFSTR("Keyword"))) {
       JOTICKeywordMapValue(JOTICMediaTypeMap, static_cast<CFStringRef>(value), &type);
-    } else if (value && CFEqual(syntax, NIMBO_KEY("Name"))) {
+    } else if (value && CFEqual(syntax, CFSTR("Name"))) {
       type = 7;
       customType = static_cast<CFStringRef>(CFRetain(value));
     }
     if (value) CFRelease(value);
     xmlNodePtr count = JOTICImportGetNode(context->node, ".media-col.media-order-count");
-    if (count && CFEqual(JOTICImportGetNodeSyntax(count), NIMBO_KEY("Number"))) {
+    if (count && CFEqual(JOTICImportGetNodeSyntax(count), CFSTR("Number"))) {
       SInt32 read = 0;
       if (elementInteger(count, &read) && read >= 0) {
         modulus = read;
@@ -291,10 +291,10 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
   // count, and a custom type name only comes with a named type.
   if (type == kJOTICUnset) return;
   CFMutableDictionaryRef stock = stockDictionary(context);
-  WriteTicketValue(stock, NIMBO_KEY("Type"), type);
-  if (modulus != kJOTICUnset) WriteTicketValue(stock, NIMBO_KEY("Modulus"), modulus);
+  WriteTicketValue(stock, CFSTR("Type"), type);
+  if (modulus != kJOTICUnset) WriteTicketValue(stock, CFSTR("Modulus"), modulus);
   if (customType) {
-    CFDictionarySetValue(stock, NIMBO_KEY("CustomType"), customType);
+    CFDictionarySetValue(stock, CFSTR("CustomType"), customType);
     CFRelease(customType);
   }
 }
@@ -305,14 +305,14 @@ void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context)
   const char* text = nullptr;
   if (!JOTICImportNodeText(element, &text)) return;
   // Judged as a name when the profile describes one, else taken as it is.
-  CFDictionaryRef syntax = NimboGetFeatureSyntax(feature, NIMBO_KEY("Name"));
-  CFTypeRef value = syntax ? JOTICImportNodeValue(element, NIMBO_KEY("Name"), syntax)
+  CFDictionaryRef syntax = NimboGetFeatureSyntax(feature, CFSTR("Name"));
+  CFTypeRef value = syntax ? JOTICImportNodeValue(element, CFSTR("Name"), syntax)
                            : CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
   if (!value) {
     refused("media description", "it is not a valid name");
     return;
   }
-  CFDictionarySetValue(stockDictionary(context), NIMBO_KEY("Description"), value);
+  CFDictionarySetValue(stockDictionary(context), CFSTR("Description"), value);
   CFRelease(value);
 }
 
@@ -321,7 +321,7 @@ void stockPunch(NimboFeature, _JOTICImportFeatureContext* context) {
   SInt32 holes = -1;
   if (!integerAt(context->node, ".media-col.media-hole-count", &holes)) return;
   // Other hole counts have no code: the printer's default.
-  WriteTicketValue(stockDictionary(context), NIMBO_KEY("Punched"), holes == 0 ? 1 : holes == 3 ? 2 : kJOTICUnset);
+  WriteTicketValue(stockDictionary(context), CFSTR("Punched"), holes == 0 ? 1 : holes == 3 ? 2 : kJOTICUnset);
 }
 
 // A coating side: absent, not coated, or coated with a value.
@@ -334,7 +334,7 @@ struct Coating {
 Coating coatingAt(xmlNodePtr first, const char* path) {
   Coating side;
   xmlNodePtr element = JOTICImportGetNode(first, path);
-  NimboFeature coatings = NimboGetFeature(NIMBO_KEY("StockCoatingType"));
+  NimboFeature coatings = NimboGetFeature(CFSTR("StockCoatingType"));
   if (!element) return side;
   CFStringRef syntax = JOTICImportGetNodeSyntax(element);
   CFTypeRef value = JOTICImportNodeValue(element, syntax, NimboGetFeatureSyntax(coatings, syntax));
@@ -362,8 +362,8 @@ void stockCoating(NimboFeature, _JOTICImportFeatureContext* context) {
   }
   if (!front.present && !back.present) return;
   CFMutableDictionaryRef stock = stockDictionary(context);
-  WriteTicketValue(stock, NIMBO_KEY("SidesCoated"), sides);
-  WriteTicketValue(stock, NIMBO_KEY("kCoatingType"), coating);
+  WriteTicketValue(stock, CFSTR("SidesCoated"), sides);
+  WriteTicketValue(stock, CFSTR("kCoatingType"), coating);
 }
 
 // ---- Finishing features -------------------------------------------------------
@@ -385,7 +385,7 @@ void forEachFinishingValue(const _JOTICImportFeatureContext* context, Visit visi
 CFStringRef finishingKeyword(NimboFeature feature, xmlNodePtr node) {
   CFStringRef syntax = JOTICImportGetNodeSyntax(node);
   CFTypeRef value = JOTICImportNodeValue(node, syntax, NimboGetFeatureSyntax(feature, syntax));
-  if (value && (!CFEqual(syntax, NIMBO_KEY("Keyword")) || CFGetTypeID(value) != CFStringGetTypeID())) {
+  if (value && (!CFEqual(syntax, CFSTR("Keyword")) || CFGetTypeID(value) != CFStringGetTypeID())) {
     CFRelease(value);
     value = nullptr;
   }
@@ -398,36 +398,36 @@ struct FinishingKind {
   SInt32 value;
 };
 
-#define STAPLE1 NIMBO_KEY("com.orvel.print.FinishingStaple1Value")
-#define STAPLE2 NIMBO_KEY("com.orvel.print.FinishingStaple2Value")
-#define STAPLE_CENTER NIMBO_KEY("com.orvel.print.FinishingStapleCenterValue")
-#define FOLD NIMBO_KEY("com.orvel.print.FinishingFoldValue")
-#define ZFOLD NIMBO_KEY("com.orvel.print.FinishingZFoldValue")
-#define PUNCH NIMBO_KEY("com.orvel.print.FinishingHolePunchValue")
-#define PUNCH_COUNT NIMBO_KEY("com.orvel.print.FinishingHolePunchOptions")
-#define BIND NIMBO_KEY("com.orvel.print.FinishingBindValue")
+#define STAPLE1 CFSTR("com.orvel.print.FinishingStaple1Value")
+#define STAPLE2 CFSTR("com.orvel.print.FinishingStaple2Value")
+#define STAPLE_CENTER CFSTR("com.orvel.print.FinishingStapleCenterValue")
+#define FOLD CFSTR("com.orvel.print.FinishingFoldValue")
+#define ZFOLD CFSTR("com.orvel.print.FinishingZFoldValue")
+#define PUNCH CFSTR("com.orvel.print.FinishingHolePunchValue")
+#define PUNCH_COUNT CFSTR("com.orvel.print.FinishingHolePunchOptions")
+#define BIND CFSTR("com.orvel.print.FinishingBindValue")
 
 const FinishingKind kStapleKinds[] = {
-    {NIMBO_KEY("1StapleTopLeft"), STAPLE1, 5},      {NIMBO_KEY("1StapleBottomLeft"), STAPLE1, 6},
-    {NIMBO_KEY("1StapleTopRight"), STAPLE1, 7},     {NIMBO_KEY("1StapleBottomRight"), STAPLE1, 8},
-    {NIMBO_KEY("2StaplesLeft"), STAPLE2, 10},       {NIMBO_KEY("2StaplesTop"), STAPLE2, 11},
-    {NIMBO_KEY("2StaplesBottom"), STAPLE2, 12},     {NIMBO_KEY("2StaplesRight"), STAPLE2, 13},
-    {NIMBO_KEY("1StapleLeft"), STAPLE_CENTER, 26},  {NIMBO_KEY("1StapleTop"), STAPLE_CENTER, 27},
-    {NIMBO_KEY("1StapleBottom"), STAPLE_CENTER, 28}, {NIMBO_KEY("1StapleRight"), STAPLE_CENTER, 29},
+    {CFSTR("1StapleTopLeft"), STAPLE1, 5},      {CFSTR("1StapleBottomLeft"), STAPLE1, 6},
+    {CFSTR("1StapleTopRight"), STAPLE1, 7},     {CFSTR("1StapleBottomRight"), STAPLE1, 8},
+    {CFSTR("2StaplesLeft"), STAPLE2, 10},       {CFSTR("2StaplesTop"), STAPLE2, 11},
+    {CFSTR("2StaplesBottom"), STAPLE2, 12},     {CFSTR("2StaplesRight"), STAPLE2, 13},
+    {CFSTR("1StapleLeft"), STAPLE_CENTER, 26},  {CFSTR("1StapleTop"), STAPLE_CENTER, 27},
+    {CFSTR("1StapleBottom"), STAPLE_CENTER, 28}, {CFSTR("1StapleRight"), STAPLE_CENTER, 29},
     {nullptr, nullptr, 0}};
 const FinishingKind kFoldKinds[] = {
-    {NIMBO_KEY("BiFoldSingleInside"), FOLD, 41},      {NIMBO_KEY("BiFoldSingleOutside"), FOLD, 42},
-    {NIMBO_KEY("BiFoldMultiple"), FOLD, 43},          {NIMBO_KEY("BiFoldMultipleAndStaple"), FOLD, 53},
-    {NIMBO_KEY("CFoldInside"), FOLD, 45},             {NIMBO_KEY("CFoldOutside"), FOLD, 46},
-    {NIMBO_KEY("ZFoldInside"), FOLD, 47},             {NIMBO_KEY("ZFoldOutside"), FOLD, 48},
-    {NIMBO_KEY("ZFoldHalfLeft"), ZFOLD, 38},          {NIMBO_KEY("ZFoldHalfRight"), ZFOLD, 39},
+    {CFSTR("BiFoldSingleInside"), FOLD, 41},      {CFSTR("BiFoldSingleOutside"), FOLD, 42},
+    {CFSTR("BiFoldMultiple"), FOLD, 43},          {CFSTR("BiFoldMultipleAndStaple"), FOLD, 53},
+    {CFSTR("CFoldInside"), FOLD, 45},             {CFSTR("CFoldOutside"), FOLD, 46},
+    {CFSTR("ZFoldInside"), FOLD, 47},             {CFSTR("ZFoldOutside"), FOLD, 48},
+    {CFSTR("ZFoldHalfLeft"), ZFOLD, 38},          {CFSTR("ZFoldHalfRight"), ZFOLD, 39},
     {nullptr, nullptr, 0}};
-const FinishingKind kPunchLocationKinds[] = {{NIMBO_KEY("Left"), PUNCH, 32},   {NIMBO_KEY("Top"), PUNCH, 33},
-                                             {NIMBO_KEY("Bottom"), PUNCH, 34}, {NIMBO_KEY("Right"), PUNCH, 35},
+const FinishingKind kPunchLocationKinds[] = {{CFSTR("Left"), PUNCH, 32},   {CFSTR("Top"), PUNCH, 33},
+                                             {CFSTR("Bottom"), PUNCH, 34}, {CFSTR("Right"), PUNCH, 35},
                                              {nullptr, nullptr, 0}};
-const FinishingKind kPunchCountKinds[] = {{NIMBO_KEY("Two"), PUNCH_COUNT, 3}, {NIMBO_KEY("Three"), PUNCH_COUNT, 4},
-                                          {NIMBO_KEY("Four"), PUNCH_COUNT, 5}, {nullptr, nullptr, 0}};
-const FinishingKind kBindKinds[] = {{NIMBO_KEY("Left"), BIND, 15}, {NIMBO_KEY("Right"), BIND, 16}, {nullptr, nullptr, 0}};
+const FinishingKind kPunchCountKinds[] = {{CFSTR("Two"), PUNCH_COUNT, 3}, {CFSTR("Three"), PUNCH_COUNT, 4},
+                                          {CFSTR("Four"), PUNCH_COUNT, 5}, {nullptr, nullptr, 0}};
+const FinishingKind kBindKinds[] = {{CFSTR("Left"), BIND, 15}, {CFSTR("Right"), BIND, 16}, {nullptr, nullptr, 0}};
 
 // Later values overwrite earlier ones; only the kinds the file sets are
 // stored.
@@ -456,8 +456,8 @@ void finishingCustom(NimboFeature feature, _JOTICImportFeatureContext* context) 
   CFStringRef syntax = JOTICImportGetNodeSyntax(element);
   CFTypeRef value = JOTICImportNodeValue(element, syntax, NimboGetFeatureSyntax(feature, syntax));
   if (!value) return;
-  if (CFGetTypeID(value) == CFStringGetTypeID() && CFEqual(syntax, NIMBO_KEY("Name"))) {
-    CFDictionarySetValue(context->target, NIMBO_KEY("com.orvel.print.FinishingCustom"), value);
+  if (CFGetTypeID(value) == CFStringGetTypeID() && CFEqual(syntax, CFSTR("Name"))) {
+    CFDictionarySetValue(context->target, CFSTR("com.orvel.print.FinishingCustom"), value);
     WriteTicketValue(context->target, FINISHING_OPTIONS, 22);
   }
   CFRelease(value);
@@ -468,7 +468,7 @@ void finishingWBL(NimboFeature feature, _JOTICImportFeatureContext* context) {
   forEachFinishingValue(context, [&](xmlNodePtr node) {
     CFStringRef keyword = finishingKeyword(feature, node);
     if (!keyword) return;
-    if (CFEqual(keyword, NIMBO_KEY("WBL"))) WriteTicketValue(context->target, FINISHING_OPTIONS, 3);
+    if (CFEqual(keyword, CFSTR("WBL"))) WriteTicketValue(context->target, FINISHING_OPTIONS, 3);
     CFRelease(keyword);
   });
 }
@@ -480,14 +480,14 @@ void resolution(NimboFeature feature, _JOTICImportFeatureContext* context) {
   SInt32 cross = 0, feed = 0;
   integerAt(context->node, ".printer-resolution.cross-feed", &cross);
   integerAt(context->node, ".printer-resolution.feed-direction", &feed);
-  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"));
+  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, CFSTR("Keyword"));
   auto offered = [&](CFStringRef id) { return keywords && CFDictionaryContainsKey(keywords, id); };
   SInt32 value = kJOTICUnset;
-  if (cross == 300 && feed == 300 && offered(NIMBO_KEY("300x300"))) value = 1;
-  else if (cross == 600 && feed == 600 && offered(NIMBO_KEY("600x600"))) value = 2;
-  else if (cross == 1200 && feed == 600 && offered(NIMBO_KEY("1200x600"))) value = 3;
-  else if (cross == 1200 && feed == 1200 && offered(NIMBO_KEY("1200x1200"))) value = 4;
-  WriteTicketValue(context->target, NIMBO_KEY("com.orvel.print.Resolution"), value);
+  if (cross == 300 && feed == 300 && offered(CFSTR("300x300"))) value = 1;
+  else if (cross == 600 && feed == 600 && offered(CFSTR("600x600"))) value = 2;
+  else if (cross == 1200 && feed == 600 && offered(CFSTR("1200x600"))) value = 3;
+  else if (cross == 1200 && feed == 1200 && offered(CFSTR("1200x1200"))) value = 4;
+  WriteTicketValue(context->target, CFSTR("com.orvel.print.Resolution"), value);
 }
 
 void tonerSaver(NimboFeature, _JOTICImportFeatureContext* context) {
@@ -495,7 +495,7 @@ void tonerSaver(NimboFeature, _JOTICImportFeatureContext* context) {
   const char* text = nullptr;
   const bool standard = JOTICImportNodeText(JOTICImportGetNode(context->node, ".toner-saver"), &text) &&
                         std::strcmp(text, "standard") == 0;
-  CFDictionarySetValue(context->target, NIMBO_KEY("com.orvel.print.TonerSaver"), standard ? kCFBooleanTrue : kCFBooleanFalse);
+  CFDictionarySetValue(context->target, CFSTR("com.orvel.print.TonerSaver"), standard ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
 void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
@@ -506,13 +506,13 @@ void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
     if (node->type != XML_ELEMENT_NODE) continue;
     CFStringRef keyword = finishingKeyword(feature, node);
     if (!keyword) continue;
-    if (CFEqual(keyword, NIMBO_KEY("None"))) value = 2;
-    else if (CFEqual(keyword, NIMBO_KEY("Set"))) value = (value == 4 || value == 5) ? 5 : 3;
-    else if (CFEqual(keyword, NIMBO_KEY("Subset"))) value = (value == 3 || value == 5) ? 5 : 4;
+    if (CFEqual(keyword, CFSTR("None"))) value = 2;
+    else if (CFEqual(keyword, CFSTR("Set"))) value = (value == 4 || value == 5) ? 5 : 3;
+    else if (CFEqual(keyword, CFSTR("Subset"))) value = (value == 3 || value == 5) ? 5 : 4;
     CFRelease(keyword);
   }
   // A file without an offset leaves the printer's default.
-  if (value != kJOTICUnset) WriteTicketValue(context->target, NIMBO_KEY("com.orvel.print.FinishingOffset"), value);
+  if (value != kJOTICUnset) WriteTicketValue(context->target, CFSTR("com.orvel.print.FinishingOffset"), value);
 }
 
 // The background form's offsets: hundredths of a millimetre in the file,
@@ -527,12 +527,12 @@ void formShift(NimboFeature feature, _JOTICImportFeatureContext* context, const 
     CFMutableDictionaryRef forms = placeDictionary(context->target, Place::Forms);
     const SInt32 tenths = static_cast<SInt32>(std::lround(hundredths / 10.0));
     WriteTicketValue(forms, key, tenths);
-    WriteTicketValue(forms, NIMBO_KEY("Inches"), 0);
+    WriteTicketValue(forms, CFSTR("Inches"), 0);
   }
   CFRelease(scratch);
 }
-void formShiftX(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, ".forms-col.value.forms-x-image-shift", NIMBO_KEY("X1")); }
-void formShiftY(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, ".forms-col.value.forms-y-image-shift", NIMBO_KEY("Y1")); }
+void formShiftX(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, ".forms-col.value.forms-x-image-shift", CFSTR("X1")); }
+void formShiftY(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, ".forms-col.value.forms-y-image-shift", CFSTR("Y1")); }
 
 // Applies every feature of the profile to a page's dictionary at the
 // nesting kind, restoring the kind it found.
@@ -574,15 +574,15 @@ struct PageListRule {
   const char* rule;
 };
 
-const PageListRule kExceptionList = {".page-overrides.value", ".pages.value.lower-bound", NIMBO_KEY("StartPage"), 1,
-                                     ".pages.value.upper-bound", NIMBO_KEY("EndPage"), 1, true,
-                                     NIMBO_KEY("com.orvel.print.SpecialPages.ExceptionList"), kNestingException,
+const PageListRule kExceptionList = {".page-overrides.value", ".pages.value.lower-bound", CFSTR("StartPage"), 1,
+                                     ".pages.value.upper-bound", CFSTR("EndPage"), 1, true,
+                                     CFSTR("com.orvel.print.SpecialPages.ExceptionList"), kNestingException,
                                      "page exception",
                                      "its pages must be a range of whole numbers from 1, ending at or after its start"};
 // An insert before the first page (after page 0) is kept.
-const PageListRule kInsertList = {".insert-sheet.value", ".insert-after-page-number", NIMBO_KEY("StartPage"), 0,
-                                  ".insert-count", NIMBO_KEY("Quantity"), 1, false,
-                                  NIMBO_KEY("com.orvel.print.SpecialPages.InsertList"), kNestingInsert, "insert",
+const PageListRule kInsertList = {".insert-sheet.value", ".insert-after-page-number", CFSTR("StartPage"), 0,
+                                  ".insert-count", CFSTR("Quantity"), 1, false,
+                                  CFSTR("com.orvel.print.SpecialPages.InsertList"), kNestingInsert, "insert",
                                   "its page must be a whole number from 0 and its count one from 1"};
 
 void pageList(_JOTICImportFeatureContext* context, const PageListRule& rule) {
@@ -628,11 +628,11 @@ void cover(_JOTICImportFeatureContext* context, const char* path, CFStringRef ke
     if (JOTICImportNodeText(type, &text))
       for (const CoverType& row : kCoverTypes)
         if (!std::strcmp(row.text, text)) sides = row.sidesImaged;
-    WriteTicketValue(page, NIMBO_KEY("SidesImaged"), sides);
+    WriteTicketValue(page, CFSTR("SidesImaged"), sides);
   }
 }
-void coverFront(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, ".cover-front", NIMBO_KEY("com.orvel.print.SpecialPages.FrontCover")); }
-void coverBack(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, ".cover-back", NIMBO_KEY("com.orvel.print.SpecialPages.BackCover")); }
+void coverFront(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, ".cover-front", CFSTR("com.orvel.print.SpecialPages.FrontCover")); }
+void coverBack(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, ".cover-back", CFSTR("com.orvel.print.SpecialPages.BackCover")); }
 
 // ---- The rule table -------------------------------------------------------------
 
@@ -647,7 +647,7 @@ struct Rule {
 #define ONE(id, path, place, kwKey, map, numKey, nameKey) \
   {id, nullptr, {path, nullptr, Place::place, kwKey, map, numKey, nameKey, FollowUp::None, nullptr}}
 #define RULE(id, function) {id, function, {nullptr, nullptr, Place::Ticket, nullptr, nullptr, nullptr, nullptr, FollowUp::None, nullptr}}
-#define CK(key) NIMBO_KEY(key)
+#define CK(key) CFSTR(key)
 
 Boolean saveLocationCheck(CFStringRef location) { return JOTICImportSaveLocationIsSafe(location); }
 
@@ -858,11 +858,11 @@ const Plan& currentPlan() {
   Plan plan;
   plan.made = true;
   plan.generation = generation;
-  CFArrayRef features = NimboGetFeaturesWithPropertyAndValue(NIMBO_KEY("JOTIC"), kCFBooleanTrue);
+  CFArrayRef features = NimboGetFeaturesWithPropertyAndValue(CFSTR("JOTIC"), kCFBooleanTrue);
   for (CFIndex i = 0; i < CFArrayGetCount(features); ++i) {
     NimboFeature feature = static_cast<NimboFeature>(CFArrayGetValueAtIndex(features, i));
     CFIndex rank = 0;
-    const Rule* rule = ruleFor(NimboStringValue(feature, NIMBO_KEY("ID")), &rank);
+    const Rule* rule = ruleFor(NimboStringValue(feature, CFSTR("ID")), &rank);
     if (!rule) continue;
     const Planned planned{feature, rule, rank};
     const bool operation = !std::strcmp(rule->featureID, "JobName") || !std::strcmp(rule->featureID, "SenderName");
@@ -908,7 +908,7 @@ void JOTICImportFeature(const void* value, void* contextPointer) {
   NimboFeature feature = static_cast<NimboFeature>(value);
   auto* context = static_cast<_JOTICImportFeatureContext*>(contextPointer);
   if (!feature || !context || !context->target) return;
-  const Rule* rule = ruleFor(NimboStringValue(feature, NIMBO_KEY("ID")), nullptr);
+  const Rule* rule = ruleFor(NimboStringValue(feature, CFSTR("ID")), nullptr);
   if (!rule) return;
   if (rule->function)
     rule->function(feature, context);
@@ -926,7 +926,7 @@ void JOTICImportApplyFeatures(CFArrayRef features, _JOTICImportFeatureContext* c
   std::vector<Ranked> ranked;
   for (CFIndex i = 0; i < CFArrayGetCount(features); ++i) {
     NimboFeature feature = static_cast<NimboFeature>(CFArrayGetValueAtIndex(features, i));
-    CFStringRef id = NimboStringValue(feature, NIMBO_KEY("ID"));
+    CFStringRef id = NimboStringValue(feature, CFSTR("ID"));
     ranked.push_back({JOTICImportFeatureRank(id), id, feature});
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
