@@ -30,6 +30,8 @@
 // script.
 //   "RunModalJOTICExportDialog"   the job-ticket export's put-file dialog
 //                                 (answer it with a save-as step first)
+//   "RunModalJOTICImportDialog"   the job-ticket import's choose-file dialog
+//                                 (answer it with a choose-file step first)
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -70,7 +72,7 @@ void say(const std::string& line) { std::fprintf(stderr, "pde-host: %s\n", line.
 
 // The bundle's entries a script may call, all OSStatus NAME(void).
 typedef OSStatus (*BundleCall)(void);
-constexpr const char* kBundleCalls[] = {"RunModalJOTICExportDialog"};
+constexpr const char* kBundleCalls[] = {"RunModalJOTICExportDialog", "RunModalJOTICImportDialog"};
 
 bool isDirectory(const std::string& path) {
   struct stat info {};

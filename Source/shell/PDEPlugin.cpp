@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "jotic/DeviceProfile.h"
 #include "shell/ImageImportManager.h"
 #include "shell/PDEShell.h"
 #include "shell/PPDAccess.h"
@@ -31,10 +32,6 @@ PMPrintSession gCurrentPrintSession = nullptr;
 namespace {
 
 constexpr OSStatus kShellError = -9530;
-
-// The device profile is not loaded yet; these keep its place in the lifecycle.
-void NimboInitialize() {}
-void NimboFinalize() {}
 
 bool uuidIs(CFUUIDRef uuid, const char* text) {
   if (!uuid) return false;
@@ -647,6 +644,7 @@ OSStatus Terminate(PMPDEContext pdeContext, OSStatus status) {
   std::free(context->panels);
   std::free(context);
   PPDReleasePrintSession(session);
-  NimboFinalize();
+  // Only a pane set up for the maker's printer counted itself a user.
+  if (session) NimboFinalize();
   return removed ? lastRemoval : hookStatus;
 }

@@ -1,0 +1,159 @@
+// The device profile and its queries (see DeviceProfile.h).
+//
+// Process-wide state (owned here): gDeviceProfile, gDeviceProfileUsers,
+// gDeviceProfileGeneration.
+#include "jotic/DeviceProfile.h"
+
+#include <vector>
+
+#include "shell/PDEShell.h"
+
+
+namespace {
+
+CFDictionaryRef gDeviceProfile = nullptr;
+SInt32 gDeviceProfileUsers = 0;
+UInt32 gDeviceProfileGeneration = 0;
+
+CFTypeRef typedValue(CFDictionaryRef dict, CFStringRef key, CFTypeID type) {
+  if (!dict || !key || CFGetTypeID(dict) != CFDictionaryGetTypeID()) return nullptr;
+  CFTypeRef value = CFDictionaryGetValue(dict, key);
+  return value && CFGetTypeID(value) == type ? value : nullptr;
+}
+
+CFDictionaryRef readProfile() {
+  CFBundleRef bundle = GetPDEBundle();
+  if (!bundle) return nullptr;
+  CFURLRef url = CFBundleCopyResourceURL(bundle, NIMBO_KEY("Device Profile"), NIMBO_KEY("plist"), nullptr);
+  if (!url) return nullptr;
+  CFDataRef data = nullptr;
+  SInt32 error = 0;
+  CFDictionaryRef profile = nullptr;
+  if (CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &data, nullptr, nullptr, &error) && data) {
+    CFPropertyListRef list =
+        CFPropertyListCreateWithData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr, nullptr);
+    if (list && CFGetTypeID(list) == CFDictionaryGetTypeID())
+      profile = static_cast<CFDictionaryRef>(list);
+    else if (list)
+      CFRelease(list);
+  }
+  if (data) CFRelease(data);
+  CFRelease(url);
+  return profile;
+}
+
+// The features of the profile, in enumeration order, that pass the test.
+template <typename Test>
+CFArrayRef collectFeatures(Test test) {
+  CFMutableArrayRef result = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+  CFDictionaryRef features = NimboDictionaryValue(gDeviceProfile, NIMBO_KEY("Features"));
+  if (!features) return result;
+  const CFIndex count = CFDictionaryGetCount(features);
+  std::vector<const void*> values(static_cast<size_t>(count));
+  CFDictionaryGetKeysAndValues(features, nullptr, values.data());
+  for (const void* value : values) {
+    if (!value || CFGetTypeID(value) != CFDictionaryGetTypeID()) continue;
+    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(value), NIMBO_KEY("Properties"));
+    if (properties && test(properties)) CFArrayAppendValue(result, value);
+  }
+  return result;
+}
+
+}  // namespace
+
+CFDictionaryRef NimboDictionaryValue(CFDictionaryRef dict, CFStringRef key) {
+  return static_cast<CFDictionaryRef>(typedValue(dict, key, CFDictionaryGetTypeID()));
+}
+CFStringRef NimboStringValue(CFDictionaryRef dict, CFStringRef key) {
+  return static_cast<CFStringRef>(typedValue(dict, key, CFStringGetTypeID()));
+}
+CFNumberRef NimboNumberValue(CFDictionaryRef dict, CFStringRef key) {
+  return static_cast<CFNumberRef>(typedValue(dict, key, CFNumberGetTypeID()));
+}
+
+void NimboInitialize() {
+  ++gDeviceProfileUsers;
+  if (gDeviceProfile) return;
+  gDeviceProfile = readProfile();
+  if (gDeviceProfile) ++gDeviceProfileGeneration;
+}
+
+void NimboFinalize() {
+  if (gDeviceProfileUsers <= 0) return;
+  if (--gDeviceProfileUsers > 0) return;
+  if (!gDeviceProfile) return;
+  CFRelease(gDeviceProfile);
+  gDeviceProfile = nullptr;
+  ++gDeviceProfileGeneration;
+}
+
+Boolean NimboProfileLoaded() { return gDeviceProfile != nullptr; }
+
+UInt32 NimboProfileGeneration() { return gDeviceProfileGeneration; }
+
+NimboFeature NimboGetFeature(CFStringRef featureID) {
+  return NimboDictionaryValue(NimboDictionaryValue(gDeviceProfile, NIMBO_KEY("Features")), featureID);
+}
+
+CFArrayRef NimboGetFeaturesWithPropertyAndValue(CFStringRef key, CFTypeRef value) {
+  return collectFeatures([&](CFDictionaryRef properties) {
+    CFTypeRef held = key ? CFDictionaryGetValue(properties, key) : nullptr;
+    return held && (!value || CFEqual(held, value));
+  });
+}
+
+CFArrayRef NimboGetFeaturesWithProperty(CFStringRef key) { return NimboGetFeaturesWithPropertyAndValue(key, nullptr); }
+
+CFDictionaryRef NimboGetFeatureSyntax(NimboFeature feature, CFStringRef syntaxName) {
+  return NimboDictionaryValue(NimboDictionaryValue(feature, NIMBO_KEY("Syntax")), syntaxName);
+}
+
+CFTypeRef NimboGetFeatureProperty(NimboFeature feature, CFStringRef key) {
+  CFDictionaryRef properties = NimboDictionaryValue(feature, NIMBO_KEY("Properties"));
+  return properties && key ? CFDictionaryGetValue(properties, key) : nullptr;
+}
+
+CFArrayRef NimboGetKeywordsWithPropertyAndValue(NimboFeature feature, CFStringRef key, CFTypeRef value) {
+  CFMutableArrayRef result = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
+  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"));
+  if (!keywords || !key || !value) return result;
+  const CFIndex count = CFDictionaryGetCount(keywords);
+  std::vector<const void*> values(static_cast<size_t>(count));
+  CFDictionaryGetKeysAndValues(keywords, nullptr, values.data());
+  for (const void* keyword : values) {
+    if (!keyword || CFGetTypeID(keyword) != CFDictionaryGetTypeID()) continue;
+    CFDictionaryRef properties = NimboDictionaryValue(static_cast<CFDictionaryRef>(keyword), NIMBO_KEY("Properties"));
+    CFTypeRef held = properties ? CFDictionaryGetValue(properties, key) : nullptr;
+    if (held && CFEqual(held, value)) CFArrayAppendValue(result, keyword);
+  }
+  return result;
+}
+
+Boolean NimboGetFeatureDefaultValue(NimboFeature feature, CFStringRef* syntaxName, CFTypeRef* value) {
+  if (CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, NIMBO_KEY("Keyword"))) {
+    const CFIndex count = CFDictionaryGetCount(keywords);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(keywords, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+      if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
+      if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
+      CFTypeRef isDefault = CFDictionaryGetValue(static_cast<CFDictionaryRef>(values[i]), NIMBO_KEY("Default"));
+      if (isDefault == kCFBooleanTrue) {
+        if (syntaxName) *syntaxName = NIMBO_KEY("Keyword");
+        if (value) *value = keys[i];
+        return true;
+      }
+    }
+  }
+  if (CFStringRef name = NimboStringValue(NimboGetFeatureSyntax(feature, NIMBO_KEY("Name")), NIMBO_KEY("Default"))) {
+    if (syntaxName) *syntaxName = NIMBO_KEY("Name");
+    if (value) *value = name;
+    return true;
+  }
+  if (CFNumberRef number = NimboNumberValue(NimboGetFeatureSyntax(feature, NIMBO_KEY("Number")), NIMBO_KEY("Default"))) {
+    if (syntaxName) *syntaxName = NIMBO_KEY("Number");
+    if (value) *value = number;
+    return true;
+  }
+  return false;
+}

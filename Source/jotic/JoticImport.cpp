@@ -1,0 +1,525 @@
+// The job-ticket import, reading and merging (see JoticImport.h).
+//
+// Process-wide state (owned here): gJOTICKeywordTexts.
+#include "jotic/JoticImport.h"
+
+#include <libxml/parser.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "jotic/JoticImportFeature.h"
+#include "shell/PDEShell.h"
+#include "shell/TicketAccess.h"
+#include "platform/system.h"
+
+
+namespace {
+
+#define kImportClient NIMBO_KEY("ORVEL")
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct CtxtFree {
+  void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
+};
+
+// A job ticket declares no entities: a declaration stops the parse, so no
+// entity is ever expanded, loaded from a file or fetched.
+struct ParseGuard {
+  bool entityDeclared = false;
+  std::string firstError;  // the first of libxml2's messages, with its line
+};
+
+void refuseEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  static_cast<ParseGuard*>(ctxt->_private)->entityDeclared = true;
+  xmlStopParser(ctxt);
+}
+
+xmlParserInput* refuseExternalEntity(void* ctx, const xmlChar*, const xmlChar*) {
+  xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+  return nullptr;
+}
+
+std::string utf8Of(CFStringRef string);
+
+// libxml2's own messages stay quiet: the first one is kept, so that the
+// reason of a refusal is told once, in the import's own line.
+void quiet(void* ctx, xmlErrorPtr error) {
+  auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+  auto* guard = ctxt ? static_cast<ParseGuard*>(ctxt->_private) : nullptr;
+  if (!guard || !error || !guard->firstError.empty() || error->level < XML_ERR_ERROR) return;
+  std::string reason = error->message ? error->message : "not well-formed XML";
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+  guard->firstError = reason + " (line " + std::to_string(error->line) + ")";
+}
+
+void say(const std::string& line) { std::fprintf(stderr, "JOTIC import: %s\n", line.c_str()); }
+
+// Depth first through the sibling list: an element whose name is the path's
+// segment at offset continues the search among its children with the next
+// segment, and is the result when its segment is the last. The same as
+// building each element's dotted path and comparing it whole, without the
+// building.
+xmlNodePtr searchSiblings(xmlNodePtr node, std::string_view wanted, size_t offset) {
+  if (offset >= wanted.size() || wanted[offset] != '.') return nullptr;
+  size_t end = wanted.find('.', offset + 1);
+  if (end == std::string_view::npos) end = wanted.size();
+  const std::string_view segment = wanted.substr(offset + 1, end - offset - 1);
+  for (; node; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE || !node->name) continue;
+    const char* name = reinterpret_cast<const char*>(node->name);
+    if (std::strncmp(name, segment.data(), segment.size()) != 0 || name[segment.size()] != '\0') continue;
+    if (end == wanted.size()) return node;
+    if (xmlNodePtr found = searchSiblings(node->children, wanted, end)) return found;
+  }
+  return nullptr;
+}
+
+CFStringRef createString(const char* utf8) {
+  return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(utf8),
+                                 static_cast<CFIndex>(std::strlen(utf8)), kCFStringEncodingUTF8, false);
+}
+
+// The keyword IDs of a keyword dictionary by their texts, the first keyword
+// of a text in the dictionary's order winning; made once per dictionary of
+// the loaded profile (gJOTICKeywordTexts, dropped when the profile changes).
+struct KeywordTexts {
+  UInt32 generation = 0;
+  std::unordered_map<CFDictionaryRef, std::unordered_map<std::string, CFStringRef>> byDictionary;
+};
+KeywordTexts gJOTICKeywordTexts;
+
+const std::unordered_map<std::string, CFStringRef>& keywordTexts(CFDictionaryRef keywords) {
+  if (gJOTICKeywordTexts.generation != NimboProfileGeneration()) {
+    gJOTICKeywordTexts.byDictionary.clear();
+    gJOTICKeywordTexts.generation = NimboProfileGeneration();
+  }
+  auto found = gJOTICKeywordTexts.byDictionary.find(keywords);
+  if (found != gJOTICKeywordTexts.byDictionary.end()) return found->second;
+  std::unordered_map<std::string, CFStringRef>& texts = gJOTICKeywordTexts.byDictionary[keywords];
+  const CFIndex count = CFDictionaryGetCount(keywords);
+  std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+  CFDictionaryGetKeysAndValues(keywords, keys.data(), values.data());
+  for (CFIndex i = 0; i < count; ++i) {
+    if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
+    if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
+    CFDictionaryRef properties =
+        NimboDictionaryValue(static_cast<CFDictionaryRef>(values[i]), NIMBO_KEY("Properties"));
+    CFStringRef jotic = NimboStringValue(properties, NIMBO_KEY("JOTICValue"));
+    if (jotic) texts.emplace(utf8Of(jotic), static_cast<CFStringRef>(keys[i]));
+  }
+  return texts;
+}
+
+CFTypeRef keywordValue(const char* text, CFDictionaryRef keywords) {
+  if (!keywords) return nullptr;
+  const auto& texts = keywordTexts(keywords);
+  auto found = texts.find(text);
+  return found == texts.end() ? nullptr : CFRetain(found->second);
+}
+
+bool numberLimit(CFDictionaryRef syntax, CFStringRef key, SInt64* limit) {
+  CFNumberRef number = NimboNumberValue(syntax, key);
+  return number && CFNumberGetValue(number, kCFNumberSInt64Type, limit);
+}
+
+CFTypeRef numberValue(const char* text, CFDictionaryRef syntax) {
+  SInt32 value = 0;
+  if (!JOTICImportParseInteger(text, &value)) return nullptr;
+  SInt64 limit = 0;
+  if (numberLimit(syntax, NIMBO_KEY("Minimum"), &limit) && value < limit) return nullptr;
+  if (numberLimit(syntax, NIMBO_KEY("Maximum"), &limit) && value > limit) return nullptr;
+  return CFNumberCreate(kCFAllocatorDefault, kCFNumberCFIndexType, &value);
+}
+
+CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
+  CFStringRef name = createString(text);
+  if (!name) return nullptr;
+  const CFIndex length = CFStringGetLength(name);
+  SInt64 limit = 0;
+  bool valid = !numberLimit(syntax, NIMBO_KEY("Length"), &limit) || length <= limit;
+  CFStringRef characters = NimboStringValue(syntax, NIMBO_KEY("CharacterSet"));
+  if (valid && characters) {
+    CFCharacterSetRef set = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, characters);
+    std::vector<UniChar> units(static_cast<size_t>(length));
+    CFStringGetCharacters(name, CFRangeMake(0, length), units.data());
+    for (UniChar unit : units) {
+      if (!set || !CFCharacterSetIsCharacterMember(set, unit)) {
+        valid = false;
+        break;
+      }
+    }
+    if (set) CFRelease(set);
+  }
+  if (valid) return name;
+  CFRelease(name);
+  return nullptr;
+}
+
+void storeNumber(CFMutableDictionaryRef target, CFStringRef key, SInt32 value) { WriteTicketValue(target, key, value); }
+
+// Stores the feature's default under the key for its syntax.
+void storeDefault(NimboFeature feature, CFMutableDictionaryRef target, CFStringRef keywordKey,
+                  const _JOTICKeywordMap* map, CFStringRef numberKey, CFStringRef nameKey) {
+  CFStringRef syntax = nullptr;
+  CFTypeRef value = nullptr;
+  if (!target || !NimboGetFeatureDefaultValue(feature, &syntax, &value)) return;
+  if (CFEqual(syntax, NIMBO_KEY("Keyword"))) {
+    SInt32 mapped = 0;
+    if (keywordKey && CFGetTypeID(value) == CFStringGetTypeID() &&
+        JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
+      storeNumber(target, keywordKey, mapped);
+  } else if (CFEqual(syntax, NIMBO_KEY("Number"))) {
+    SInt32 number = 0;
+    if (numberKey && CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &number))
+      storeNumber(target, numberKey, number);
+  } else if (nameKey) {
+    CFDictionarySetValue(target, nameKey, value);
+  }
+}
+
+// ---- The merge's diagnostics ----------------------------------------------
+
+bool isSecretKey(CFTypeRef key) {
+  if (!key || CFGetTypeID(key) != CFStringGetTypeID()) return false;
+  CFRange found = CFStringFind(static_cast<CFStringRef>(key), NIMBO_KEY("Password"), kCFCompareCaseInsensitive);
+  return found.location != kCFNotFound;
+}
+
+std::string utf8Of(CFStringRef string) {
+  if (!string) return "(null)";
+  const CFIndex length = CFStringGetLength(string);
+  std::string text(static_cast<size_t>(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1, '\0');
+  if (!CFStringGetCString(string, text.data(), static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8)) return "?";
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// A value as the DEBUG lines show it; the value under a passcode key is
+// never shown.
+std::string describe(CFTypeRef value) {
+  if (!value) return "(null)";
+  const CFTypeID type = CFGetTypeID(value);
+  if (type == CFStringGetTypeID()) return "\"" + utf8Of(static_cast<CFStringRef>(value)) + "\"";
+  if (type == CFNumberGetTypeID()) {
+    SInt64 number = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &number);
+    return std::to_string(number);
+  }
+  if (type == CFBooleanGetTypeID()) return value == kCFBooleanTrue ? "true" : "false";
+  if (type == CFArrayGetTypeID()) {
+    std::string text = "(";
+    CFArrayRef array = static_cast<CFArrayRef>(value);
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i)
+      text += (i ? ", " : "") + describe(CFArrayGetValueAtIndex(array, i));
+    return text + ")";
+  }
+  if (type == CFDictionaryGetTypeID()) {
+    CFDictionaryRef dict = static_cast<CFDictionaryRef>(value);
+    const CFIndex count = CFDictionaryGetCount(dict);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    std::string text = "{";
+    for (CFIndex i = 0; i < count; ++i) {
+      text += (i ? "; " : "") + describe(keys[i]) + " = ";
+      text += isSecretKey(keys[i]) ? std::string("(hidden)") : describe(values[i]);
+    }
+    return text + "}";
+  }
+  CFStringRef description = CFCopyDescription(value);
+  std::string text = utf8Of(description);
+  if (description) CFRelease(description);
+  return text;
+}
+
+OSStatus setTicketValue(PMTicketRef ticket, CFStringRef key, CFTypeRef value) {
+  const CFTypeID type = CFGetTypeID(value);
+  if (type == CFDictionaryGetTypeID())
+    return PMTicketSetCFDictionary(ticket, kImportClient, key, static_cast<CFDictionaryRef>(value), false);
+  if (type == CFArrayGetTypeID())
+    return PMTicketSetCFArray(ticket, kImportClient, key, static_cast<CFArrayRef>(value), false);
+  if (type == CFNumberGetTypeID())
+    return PMTicketSetCFNumber(ticket, kImportClient, key, static_cast<CFNumberRef>(value), false);
+  if (type == CFStringGetTypeID())
+    return PMTicketSetCFString(ticket, kImportClient, key, static_cast<CFStringRef>(value), false);
+  if (type == CFBooleanGetTypeID())
+    return PMTicketSetCFBoolean(ticket, kImportClient, key, static_cast<CFBooleanRef>(value), false);
+  if (type == CFDateGetTypeID())
+    return PMTicketSetCFDate(ticket, kImportClient, key, static_cast<CFDateRef>(value), false);
+  if (type == CFDataGetTypeID())
+    return PMTicketSetCFData(ticket, kImportClient, key, static_cast<CFDataRef>(value), false);
+  return noErr;  // other types are not ticket values
+}
+
+}  // namespace
+
+// ---- The dialog -----------------------------------------------------------
+
+extern "C" OSStatus RunModalJOTICImportDialog() {
+  NavDialogCreationOptions options;
+  OSStatus status = NavGetDefaultDialogCreationOptions(&options);
+  if (status != noErr) return status;
+  NavEventUPP callback = NewNavEventUPP(JOTICImportNavEventProc);
+  NavDialogRef dialog = nullptr;
+  OSStatus imported = noErr;
+  if (NavCreateChooseFileDialog(&options, nullptr, callback, nullptr, nullptr, &imported, &dialog) == noErr && dialog)
+    NavDialogRun(dialog);
+  DisposeNavEventUPP(callback);
+  return imported;
+}
+
+void JOTICImportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parameters, void* userData) {
+  if (!parameters) return;
+  if (selector == kNavCBTerminate) {
+    NavDialogDispose(parameters->context);
+    return;
+  }
+  if (selector != kNavCBUserAction) return;
+  NavReplyRecord reply;
+  if (NavDialogGetReply(parameters->context, &reply) != noErr) return;
+  if (parameters->userAction == kNavUserActionChoose) {
+    OSStatus status = JOTICImportFiles(reply.selection);
+    if (userData) *static_cast<OSStatus*>(userData) = status;
+  }
+  NavDisposeReply(&reply);
+}
+
+// ---- Files ----------------------------------------------------------------
+
+OSStatus JOTICImportFiles(AEDescList selection) {
+  CFMutableDictionaryRef settings =
+      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  long count = 0;
+  if (AECountItems(&selection, &count) != noErr) count = 0;
+  OSStatus lastError = kJOTICImportUnreadableErr;
+  bool anyRead = false;
+  for (long index = 1; index <= count; ++index) {
+    FSRef ref;
+    AEKeyword keyword = 0;
+    DescType type = 0;
+    Size size = 0;
+    if (AEGetNthPtr(&selection, index, typeFSRef, &keyword, &type, &ref, sizeof ref, &size) != noErr) continue;
+    FSCatalogInfo info;
+    if (FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr) != noErr) continue;
+    UInt8 path[1024];
+    if (FSRefMakePath(&ref, path, sizeof path) != noErr) continue;
+    OSStatus status = JOTICImportFileAtPath(reinterpret_cast<const char*>(path), settings);
+    if (status == noErr)
+      anyRead = true;
+    else
+      lastError = status;
+  }
+  OSStatus result = anyRead ? JOTICImportMergeIntoJobTicket(GetCurrentPrintSession(), settings) : lastError;
+  CFRelease(settings);
+  return result;
+}
+
+xmlDocPtr JOTICImportReadDocument(const char* path) {
+  if (!path) return nullptr;
+  if (FILE* file = std::fopen(path, "rb")) {
+    std::fclose(file);
+  } else {
+    say(std::string(path) + ": cannot be opened: " + std::strerror(errno));
+    return nullptr;
+  }
+  std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
+  if (!ctxt || !ctxt->sax) return nullptr;
+  ParseGuard guard;
+  ctxt->_private = &guard;
+  ctxt->sax->entityDecl = refuseEntityDecl;
+  ctxt->sax->resolveEntity = refuseExternalEntity;
+  ctxt->sax->serror = quiet;
+  std::unique_ptr<xmlDoc, DocFree> doc(
+      xmlCtxtReadFile(ctxt.get(), path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (guard.entityDeclared) {
+    say(std::string(path) + ": refused, a job ticket declares no entities");
+    return nullptr;
+  }
+  if (!doc || !ctxt->wellFormed) {
+    say(std::string(path) + ": cannot be read: " +
+        (guard.firstError.empty() ? std::string("not well-formed XML") : guard.firstError));
+    return nullptr;
+  }
+  return doc.release();
+}
+
+OSStatus JOTICImportDocument(xmlDocPtr document, CFMutableDictionaryRef settings) {
+  if (!document || !settings) return paramErr;
+  xmlNodePtr root = xmlDocGetRootElement(document);
+  if (!root || !root->name || std::strcmp(reinterpret_cast<const char*>(root->name), "jotic") != 0) {
+    say(std::string(document->URL ? reinterpret_cast<const char*>(document->URL) : "(document)") +
+        ": refused, its root element is not \"jotic\"");
+    return kJOTICImportUnreadableErr;
+  }
+  // This file's settings, which then replace the earlier files' keys.
+  CFMutableDictionaryRef mine =
+      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  _JOTICImportFeatureContext context{document, nullptr, mine};
+
+  if (xmlNodePtr attributes = JOTICImportGetNode(root, ".jotic.job-template-attributes"))
+    context.node = attributes->children;
+  JOTICImportApplyJobFeatures(&context);
+  // The job's name and sender stand in the operation attributes.
+  xmlNodePtr operation = JOTICImportGetNode(root, ".jotic.jotic-operation-attributes");
+  context.node = operation ? operation->children : nullptr;
+  JOTICImportApplyOperationFeatures(&context);
+
+  ComputeFinishingOptionKey(mine);
+  const CFIndex count = CFDictionaryGetCount(mine);
+  std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+  CFDictionaryGetKeysAndValues(mine, keys.data(), values.data());
+  for (CFIndex i = 0; i < count; ++i) CFDictionarySetValue(settings, keys[i], values[i]);
+  CFRelease(mine);
+  return noErr;
+}
+
+OSStatus JOTICImportFileAtPath(const char* path, CFMutableDictionaryRef settings) {
+  if (!path || !settings) return paramErr;
+  xmlDocPtr document = JOTICImportReadDocument(path);
+  if (!document) return kJOTICImportUnreadableErr;
+  OSStatus status = JOTICImportDocument(document, settings);
+  xmlFreeDoc(document);
+  return status;
+}
+
+// ---- Nodes and values -------------------------------------------------------
+
+xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path) {
+  if (!first || !path) return nullptr;
+  return searchSiblings(first, path, 0);
+}
+
+CFStringRef JOTICImportGetNodeSyntax(xmlNodePtr element) {
+  if (!element || element->type != XML_ELEMENT_NODE) return NIMBO_KEY("--Unknown--");
+  xmlChar* syntax = xmlGetProp(element, reinterpret_cast<const xmlChar*>("syntax"));
+  CFStringRef result = NIMBO_KEY("--Unknown--");
+  if (syntax) {
+    const char* text = reinterpret_cast<const char*>(syntax);
+    if (!std::strcmp(text, "keyword") || !std::strcmp(text, "mimeMediaType") || !std::strcmp(text, "enum"))
+      result = NIMBO_KEY("Keyword");
+    else if (!std::strcmp(text, "integer"))
+      result = NIMBO_KEY("Number");
+    else if (!std::strcmp(text, "name") || !std::strcmp(text, "uri") || !std::strcmp(text, "text"))
+      result = NIMBO_KEY("Name");
+    xmlFree(syntax);
+  }
+  return result;
+}
+
+Boolean JOTICImportNodeText(xmlNodePtr element, const char** text) {
+  if (!element || element->type != XML_ELEMENT_NODE) return false;
+  xmlNodePtr child = element->children;
+  if (!child || (child->type != XML_TEXT_NODE && child->type != XML_CDATA_SECTION_NODE) || !child->content ||
+      !child->content[0])
+    return false;
+  if (text) *text = reinterpret_cast<const char*>(child->content);
+  return true;
+}
+
+Boolean JOTICImportParseInteger(const char* text, SInt32* value) {
+  if (!text) return false;
+  const char* p = text;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  if (!*p) return false;
+  SInt64 magnitude = 0;
+  for (; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    magnitude = magnitude * 10 + (*p - '0');
+    if (magnitude > static_cast<SInt64>(INT32_MAX) + 1) return false;
+  }
+  const SInt64 result = negative ? -magnitude : magnitude;
+  if (result > INT32_MAX || result < INT32_MIN) return false;
+  if (value) *value = static_cast<SInt32>(result);
+  return true;
+}
+
+CFTypeRef JOTICImportNodeValue(xmlNodePtr element, CFStringRef syntaxName, CFDictionaryRef syntax) {
+  const char* text = nullptr;
+  if (!syntaxName || !syntax || !JOTICImportNodeText(element, &text)) return nullptr;
+  if (CFEqual(syntaxName, NIMBO_KEY("Keyword"))) return keywordValue(text, syntax);
+  if (CFEqual(syntaxName, NIMBO_KEY("Number"))) return numberValue(text, syntax);
+  if (CFEqual(syntaxName, NIMBO_KEY("Name"))) return nameValue(text, syntax);
+  return nullptr;
+}
+
+Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, const char* path,
+                                   CFStringRef keywordKey, const _JOTICKeywordMap* map, CFStringRef numberKey,
+                                   CFStringRef nameKey, JOTICNameCheck check) {
+  if (!context || !context->target) return false;
+  CFMutableDictionaryRef target = context->target;
+  bool used = false;
+  if (xmlNodePtr element = JOTICImportGetNode(context->node, path)) {
+    CFStringRef syntaxName = JOTICImportGetNodeSyntax(element);
+    CFTypeRef value = JOTICImportNodeValue(element, syntaxName, NimboGetFeatureSyntax(feature, syntaxName));
+    if (value && CFEqual(syntaxName, NIMBO_KEY("Name")) &&
+        NimboGetFeatureProperty(feature, NIMBO_KEY("KeywordsUseNameSyntax")) == kCFBooleanTrue) {
+      // The name may stand for one of the feature's keywords.
+      CFArrayRef keywords = NimboGetKeywordsWithPropertyAndValue(feature, NIMBO_KEY("JOTICValue"), value);
+      CFRelease(value);
+      value = nullptr;
+      if (CFArrayGetCount(keywords) == 1) {
+        NimboKeyword keyword = static_cast<NimboKeyword>(CFArrayGetValueAtIndex(keywords, 0));
+        CFDictionaryRef properties = NimboDictionaryValue(keyword, NIMBO_KEY("Properties"));
+        CFStringRef id = NimboStringValue(keyword, NIMBO_KEY("ID"));
+        if (id && properties && CFDictionaryGetValue(properties, NIMBO_KEY("NameSyntax")) == kCFBooleanTrue) {
+          value = CFRetain(id);
+          syntaxName = NIMBO_KEY("Keyword");
+        }
+      }
+      CFRelease(keywords);
+    } else if (value && CFEqual(syntaxName, NIMBO_KEY("Name"))) {
+      if (nameKey && (!check || check(static_cast<CFStringRef>(value)))) {
+        CFDictionarySetValue(target, nameKey, value);
+        used = true;
+      }
+      CFRelease(value);
+      value = nullptr;
+    }
+    if (value && CFEqual(syntaxName, NIMBO_KEY("Keyword"))) {
+      SInt32 mapped = 0;
+      if (map) {
+        if (keywordKey && JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
+          storeNumber(target, keywordKey, mapped);
+        used = true;
+      }
+    } else if (value && CFEqual(syntaxName, NIMBO_KEY("Number")) && numberKey) {
+      CFDictionarySetValue(target, numberKey, value);
+      used = true;
+    }
+    if (value) CFRelease(value);
+  }
+  if (used) return true;
+  storeDefault(feature, target, keywordKey, map, numberKey, nameKey);
+  return false;
+}
+
+// ---- Merging ----------------------------------------------------------------
+
+OSStatus JOTICImportMergeIntoJobTicket(PMPrintSession session, CFDictionaryRef settings) {
+  if (!session || !settings) return paramErr;
+  if (CFDictionaryGetCount(settings) == 0) return noErr;
+  PMTicketRef ticket = nullptr;
+  if (GetTicketFromSession(session, kPDE_PMPrintSettingsRef, &ticket) != noErr || !ticket) return noErr;
+  const CFIndex count = CFDictionaryGetCount(settings);
+  std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+  CFDictionaryGetKeysAndValues(settings, keys.data(), values.data());
+  for (CFIndex i = 0; i < count; ++i) {
+    if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID() || !values[i]) continue;
+    CFStringRef key = static_cast<CFStringRef>(keys[i]);
+    std::fprintf(stderr, "DEBUG: JOTIC import: %s = %s\n", utf8Of(key).c_str(),
+                 isSecretKey(key) ? "(hidden)" : describe(values[i]).c_str());
+    setTicketValue(ticket, key, values[i]);
+  }
+  return PDESync(session, 1);
+}

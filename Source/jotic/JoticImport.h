@@ -1,0 +1,107 @@
+// The job-ticket import, reading and merging: the choose-file dialog, the
+// reading of JOTIC files with libxml2, the node search and the judging of
+// element values against the device profile, the one-to-one mapping of a
+// feature onto up to three ticket keys, and the merge of the imported
+// settings into the print-settings ticket (client "ORVEL"), after which
+// every panel re-reads the ticket. The per-feature rules are in
+// JoticImportFeature.h.
+//
+// Reading is safe against hostile files: the parser never touches the
+// network, never loads a DTD and refuses every entity declaration, so no
+// entity is expanded or fetched. A file that is not well-formed XML, or
+// whose root element is not "jotic", is refused with a line on standard
+// error and contributes nothing. Several files: each is read on its own,
+// then its top-level keys replace those of the files before it, so the
+// last file decides every key it sets.
+//
+// Process-wide state (JoticImport.cpp): gJOTICKeywordTexts, each keyword
+// dictionary's keyword IDs by their texts, made on first use and dropped
+// when the profile changes (the profile itself is DeviceProfile.h's, the
+// nesting kind JoticImportFeature.h's). Main thread only; not reentrant.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include "platform/cf.h"
+#include "platform/print.h"
+#include "platform/ui.h"
+#include "jotic/DeviceProfile.h"
+#include "jotic/JoticImportMaps.h"
+
+// -208: the file cannot be read as a job ticket.
+constexpr OSStatus kJOTICImportUnreadableErr = -208;
+
+// What every per-feature call works on: the document, the first node of the
+// collection being read (NULL when that collection is missing) and the
+// dictionary the values go to.
+struct _JOTICImportFeatureContext {
+  xmlDocPtr document;
+  xmlNodePtr node;
+  CFMutableDictionaryRef target;
+};
+
+// A check a name must pass, beyond the profile's character set and length,
+// before it is stored (the save location); true accepts.
+typedef Boolean (*JOTICNameCheck)(CFStringRef name);
+
+// Runs the choose-file dialog; the chosen files are imported by the event
+// callback. Answers the dialog options' failure status, the import's status
+// after a Choose (0 when it succeeded, so a file that cannot be read is not
+// reported as imported), 0 when the user cancels. Exported by name, for the
+// stand-in print dialog's call step.
+extern "C" OSStatus RunModalJOTICImportDialog();
+// The dialog's event callback: imports the selection on Choose (its status
+// goes to the OSStatus userData points to, when given), disposes of the
+// dialog when it terminates.
+void JOTICImportNavEventProc(NavEventCallbackMessage selector, NavCBRecPtr parameters, void* userData);
+// Reads every file of the selection and merges what was read into the
+// current session's ticket. Answers the merge's status, or the last file's
+// error when no file could be read (the ticket is then left alone).
+OSStatus JOTICImportFiles(AEDescList selection);
+// Reads one file into the settings. kJOTICImportUnreadableErr (settings
+// unchanged) when it is not well-formed XML or not a job ticket, paramErr
+// for NULL arguments, else 0.
+OSStatus JOTICImportFileAtPath(const char* path, CFMutableDictionaryRef settings);
+// The same for a document already parsed (whose root is checked).
+OSStatus JOTICImportDocument(xmlDocPtr document, CFMutableDictionaryRef settings);
+// Parses a file the safe way described above; NULL (with the reason on
+// standard error) when it is not well-formed. The caller frees it.
+xmlDocPtr JOTICImportReadDocument(const char* path);
+
+// The first element, depth first from the sibling list starting at first,
+// whose path of names (each preceded by ".") equals path; NULL when none.
+xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path);
+// The profile syntax of the element's "syntax" attribute: "Keyword" for
+// keyword, mimeMediaType and enum, "Number" for integer, "Name" for name,
+// uri and text, "--Unknown--" otherwise.
+CFStringRef JOTICImportGetNodeSyntax(xmlNodePtr element);
+// The element's text: the content of its first child when that is text
+// (an entity reference or any other node gives none). False when there is
+// no such text.
+Boolean JOTICImportNodeText(xmlNodePtr element, const char** text);
+// The element's value by syntax (a new object the caller releases), or NULL:
+// "Keyword" the ID of the first keyword whose "JOTICValue" equals the text;
+// "Number" a plain decimal whole number of 32 bits within the "Minimum" and
+// "Maximum" given; "Name" a string of valid UTF-8 within the "CharacterSet"
+// and the "Length" (UTF-16 units) given.
+CFTypeRef JOTICImportNodeValue(xmlNodePtr element, CFStringRef syntaxName, CFDictionaryRef syntax);
+// Parses a plain decimal whole number ("-" allowed, nothing else) that fits
+// 32 bits; false for anything else.
+Boolean JOTICImportParseInteger(const char* text, SInt32* value);
+
+// One-to-one mapping: the element at path (relative to context->node)
+// judged against the feature and stored in context->target under the key
+// for its syntax (the keyword's mapped value, the number, the name); true
+// when the file's value was used. Otherwise the feature's default is stored
+// under the key for the default's syntax, and the answer is false. A name
+// that fails check (when given) is not used.
+Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, const char* path,
+                                   CFStringRef keywordKey, const _JOTICKeywordMap* map, CFStringRef numberKey,
+                                   CFStringRef nameKey, JOTICNameCheck check = nullptr);
+
+// Writes every imported setting into the session's print-settings ticket
+// with client "ORVEL", unlocked, by its type, then has every panel read the
+// ticket (PDESync direction 1). paramErr for a NULL session or settings; 0
+// and nothing done for empty settings. Each key and value goes to standard
+// error as a DEBUG line; passcodes are never shown.
+OSStatus JOTICImportMergeIntoJobTicket(PMPrintSession session, CFDictionaryRef settings);
