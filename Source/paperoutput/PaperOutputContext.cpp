@@ -167,19 +167,106 @@ void replaceString(CFStringRef* field, CFStringRef value) {
 
 // The size keys of a Stock dictionary: "Size", and "Width" and "Length" with
 // it for a custom size, as Stock::asTicket writes them.
+const CFStringRef kSizeKeys[] = {CFSTR("Size"), CFSTR("Width"), CFSTR("Length")};
+
+// A new dictionary of the size keys of from (none when from is NULL).
+CFMutableDictionaryRef copySizeKeys(CFDictionaryRef from) {
+  CFMutableDictionaryRef size =
+      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  if (size && from)
+    for (CFStringRef key : kSizeKeys)
+      if (CFTypeRef value = CFDictionaryGetValue(from, key)) CFDictionarySetValue(size, key, value);
+  return size;
+}
+
 CFMutableDictionaryRef createSizeDictionary(const Stock& stock) {
   CFMutableDictionaryRef whole = stock.asTicket();
   if (!whole) return nullptr;
-  CFMutableDictionaryRef size =
-      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-  if (size) {
-    for (CFStringRef key : {CFSTR("Size"), CFSTR("Width"), CFSTR("Length")}) {
-      CFTypeRef value = CFDictionaryGetValue(whole, key);
-      if (value) CFDictionarySetValue(size, key, value);
-    }
-  }
+  CFMutableDictionaryRef size = copySizeKeys(whole);
   CFRelease(whole);
   return size;
+}
+
+// The size keys of stock replaced by those of size.
+void replaceSizeKeys(CFMutableDictionaryRef stock, CFDictionaryRef size) {
+  for (CFStringRef key : kSizeKeys) CFDictionaryRemoveValue(stock, key);
+  if (size)
+    for (CFStringRef key : kSizeKeys)
+      if (CFTypeRef value = CFDictionaryGetValue(size, key)) CFDictionarySetValue(stock, key, value);
+}
+
+// Inside kJobLevelStockOwnSizeKey: the forced new paper size while it is on.
+#define kForcedSizeKey CFSTR("ForcedSize")
+
+// What decides the job stock's size in the ticket. own: the job's own size
+// keys (NULL: the ticket's record of them, or without a record the job
+// stock's own keys); bookletSheet: the booklet's sheet size while booklet
+// layout is on (unset: none chosen); forced: the forced size keys (NULL:
+// off).
+struct JobStockSizeParts {
+  CFDictionaryRef own = nullptr;
+  bool bookletOn = false;
+  SInt32 bookletSheet = kSettingMapUnsetValue;
+  CFDictionaryRef forced = nullptr;
+};
+
+// The one writer of the job stock's size and of kJobLevelStockOwnSizeKey.
+// The job stock's "Size" holds, in this order of precedence: the booklet's
+// sheet size (booklet layout on and a sheet chosen); the forced size (on);
+// nothing (booklet layout on without a sheet: the printer's choice); the
+// job's own size. The record is kept while booklet layout or the forced
+// size is on and removed otherwise. Dictionaries are copied, changed and
+// set back. Without a job stock only the record is tidied.
+OSStatus settleJobStockSize(PMTicketRef ticket, const JobStockSizeParts& parts) {
+  CFDictionaryRef stored = readDictionary(ticket, kJobLevelStockKey);
+  CFDictionaryRef record = readDictionary(ticket, kJobLevelStockOwnSizeKey);
+  const bool overridden = parts.bookletOn || parts.forced;
+  if (!stored) {
+    if (overridden) {
+      CFDictionaryRef missing = nullptr;
+      OSStatus status = PMTicketGetCFDictionary(ticket, kPMTopLevel, kPMTopLevel, kJobLevelStockKey, &missing);
+      return status != noErr ? status : kPMKeyNotFound;
+    }
+    return removeItem(ticket, kJobLevelStockOwnSizeKey);
+  }
+  CFMutableDictionaryRef own = copySizeKeys(parts.own ? parts.own : record ? record : stored);
+  CFMutableDictionaryRef stock = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, stored);
+  if (!own || !stock) {
+    if (own) CFRelease(own);
+    if (stock) CFRelease(stock);
+    return memFullErr;
+  }
+  if (parts.bookletOn && parts.bookletSheet != kSettingMapUnsetValue) {
+    SInt32 sheet = parts.bookletSheet;
+    CFDictionarySetNumber(stock, CFSTR("Size"), &sheet, kCFNumberCFIndexType);
+  } else if (parts.forced) {
+    replaceSizeKeys(stock, parts.forced);
+  } else if (parts.bookletOn) {
+    CFDictionaryRemoveValue(stock, CFSTR("Size"));
+  } else {
+    replaceSizeKeys(stock, own);
+  }
+  FirstFailure result;
+  result.note(setOwnedDictionary(ticket, kJobLevelStockKey, stock));
+  if (overridden) {
+    if (parts.forced) {
+      CFMutableDictionaryRef forced = copySizeKeys(parts.forced);
+      if (forced) CFDictionarySetValue(own, kForcedSizeKey, forced);
+      if (forced) CFRelease(forced);
+    }
+    result.note(setOwnedDictionary(ticket, kJobLevelStockOwnSizeKey, own));
+  } else {
+    CFRelease(own);
+    result.note(removeItem(ticket, kJobLevelStockOwnSizeKey));
+  }
+  return result.status;
+}
+
+// The forced size keys the ticket's record holds; NULL when it is off.
+CFDictionaryRef recordedForcedSize(PMTicketRef ticket) {
+  CFDictionaryRef record = readDictionary(ticket, kJobLevelStockOwnSizeKey);
+  CFTypeRef forced = record ? CFDictionaryGetValue(record, kForcedSizeKey) : nullptr;
+  return forced && CFGetTypeID(forced) == CFDictionaryGetTypeID() ? static_cast<CFDictionaryRef>(forced) : nullptr;
 }
 
 // ---- The job-type dictionary ------------------------------------------------
@@ -593,26 +680,57 @@ LongDateTime StartOfNextLocalDay(LongDateTime now) {
 OSStatus WriteBookletJobStockSize(PMTicketRef ticket, Boolean bookletOn, SInt32 bookletNewSize,
                                   const Stock* ownStock, Boolean* forcedNewSize) {
   if (forcedNewSize) *forcedNewSize = false;
-  if (!bookletOn) return removeItem(ticket, kJobLevelStockOwnSizeKey);
-  CFDictionaryRef stored = nullptr;
-  OSStatus status = PMTicketGetCFDictionary(ticket, kPMTopLevel, kPMTopLevel, kJobLevelStockKey, &stored);
-  if (status != noErr || !stored) return status;
-  FirstFailure result;
-  CFMutableDictionaryRef stock = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, stored);
-  if (!stock) return memFullErr;
-  if (bookletNewSize != kSettingMapUnsetValue) {
-    CFDictionarySetNumber(stock, CFSTR("Size"), &bookletNewSize, kCFNumberCFIndexType);
-    if (forcedNewSize) *forcedNewSize = true;
-  } else {
-    CFDictionaryRemoveValue(stock, CFSTR("Size"));
+  JobStockSizeParts parts;
+  parts.bookletOn = bookletOn;
+  parts.bookletSheet = bookletNewSize;
+  parts.forced = recordedForcedSize(ticket);
+  CFMutableDictionaryRef own = ownStock ? createSizeDictionary(*ownStock) : nullptr;
+  if (ownStock && !own) return memFullErr;
+  parts.own = own;
+  // Retained: the settling replaces the record the forced size lives in.
+  if (parts.forced) CFRetain(parts.forced);
+  const OSStatus status = settleJobStockSize(ticket, parts);
+  if (parts.forced) CFRelease(parts.forced);
+  if (own) CFRelease(own);
+  if (forcedNewSize && bookletOn && status == noErr && bookletNewSize != kSettingMapUnsetValue) *forcedNewSize = true;
+  return status;
+}
+
+OSStatus WriteForcedJobStockSize(PMTicketRef ticket, SInt32 forceSize, SInt32 forceWidth, SInt32 forceLength) {
+  JobStockSizeParts parts;
+  parts.bookletOn = readBoolean(ticket, kBookletLayoutKey) == 1;
+  if (parts.bookletOn && readBoolean(ticket, kBookletForceNewSizeKey) == 1)
+    if (CFDictionaryRef stock = readDictionary(ticket, kJobLevelStockKey)) dictSInt32(stock, CFSTR("Size"), &parts.bookletSheet);
+  CFMutableDictionaryRef forced = nullptr;
+  if (forceSize >= kFirstForcedSize) {
+    forced = copySizeKeys(nullptr);
+    if (!forced) return memFullErr;
+    CFDictionarySetNumber(forced, CFSTR("Size"), &forceSize, kCFNumberSInt32Type);
+    if (forceSize == kStockSizeCustom) {
+      CFDictionarySetNumber(forced, CFSTR("Width"), &forceWidth, kCFNumberSInt32Type);
+      CFDictionarySetNumber(forced, CFSTR("Length"), &forceLength, kCFNumberSInt32Type);
+    }
   }
-  result.note(setOwnedDictionary(ticket, kJobLevelStockKey, stock));
-  if (ownStock) result.note(setOwnedDictionary(ticket, kJobLevelStockOwnSizeKey, createSizeDictionary(*ownStock)));
-  return result.status;
+  parts.forced = forced;
+  const OSStatus status = settleJobStockSize(ticket, parts);
+  if (forced) CFRelease(forced);
+  return status;
+}
+
+Boolean ReadForcedJobStockSize(PMTicketRef ticket, SInt32* size, SInt32* width, SInt32* length) {
+  CFDictionaryRef forced = recordedForcedSize(ticket);
+  SInt32 code = kSettingMapUnsetValue;
+  if (!forced || !dictSInt32(forced, CFSTR("Size"), &code) || code < kFirstForcedSize) return false;
+  if (size) *size = code;
+  if (code == kStockSizeCustom) {
+    if (width) dictSInt32(forced, CFSTR("Width"), width);
+    if (length) dictSInt32(forced, CFSTR("Length"), length);
+  }
+  return true;
 }
 
 Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
-  if (!stock || readBoolean(ticket, kBookletLayoutKey) != 1) return false;
+  if (!stock || (readBoolean(ticket, kBookletLayoutKey) != 1 && !recordedForcedSize(ticket))) return false;
   CFDictionaryRef own = readDictionary(ticket, kJobLevelStockOwnSizeKey);
   if (!own) return false;
   SInt32 size = kSettingMapUnsetValue;

@@ -426,17 +426,48 @@ LongDateTime StartOfNextLocalDay(LongDateTime now);
 // lists) leaves the duplex keys as they are.
 bool IsDuplexTicketValue(SInt32 value);
 
-// The booklet's hold on the job stock's "Size", shared by every panel that
-// writes booklet layout. With booklet on, the ticket's job stock carries the
-// booklet's sheet size (bookletNewSize, or no "Size" to keep the printer's
-// choice) and kJobLevelStockOwnSizeKey the job's own size from ownStock;
-// with booklet off the own-size key is removed (the job stock then holds the
-// job's own size). The ticket's dictionaries are copied, changed and set
-// back, never changed in place. Answers the first status that failed
-// (reading the job stock included).
+// The job stock's size, shared by every panel that changes it: booklet
+// layout (the Paper/Output and Booklet/Watermark panels) and the forced new
+// paper size (the Advanced panel). The ticket's job stock carries what the
+// driver prints on; kJobLevelStockOwnSizeKey keeps the job's own size
+// ("Size", with "Width" and "Length" for a custom size) beside it, and the
+// forced size under its "ForcedSize" while that is on, so that the panels
+// read the job's own size back and turning either off gives it back.
+//
+// What the job stock's "Size" holds, in this order of precedence:
+//   1. booklet layout on with a sheet size chosen: that sheet size (the
+//      booklet is laid out on it; a forced size waits until booklet layout
+//      is off);
+//   2. a forced size on: the forced size (with "Width" and "Length" for a
+//      custom size);
+//   3. booklet layout on without a sheet size: no "Size" (the printer's
+//      choice);
+//   4. otherwise the job's own size; the own-size key is then removed.
+// Every write settles all of it from the ticket's state, so the order in
+// which the panels are synchronised does not matter. The ticket's
+// dictionaries are copied, changed and set back, never changed in place.
+
+// The smallest forced size code; below it the forced size is off.
+constexpr SInt32 kFirstForcedSize = 2;
+
+// Booklet layout's part: bookletOn with bookletNewSize (unset: no sheet
+// size chosen); ownStock the job's own stock (NULL: the size the ticket
+// keeps aside, else the job stock's). The forced size is taken from the
+// ticket. *forcedNewSize says whether the job stock now carries the
+// booklet's sheet size. Answers the first status that failed (a missing job
+// stock with booklet layout on included).
 OSStatus WriteBookletJobStockSize(PMTicketRef ticket, Boolean bookletOn, SInt32 bookletNewSize,
                                   const Stock* ownStock, Boolean* forcedNewSize);
-// When the ticket's booklet layout is on and it holds the job's own size,
-// gives stock that size back (custom width and length included). Answers
-// whether it did.
+// The forced size's part: forceSize a paper-size code (75 custom, with
+// forceWidth and forceLength in hundredths of a millimetre), below
+// kFirstForcedSize off. Booklet layout and its sheet size are taken from
+// the ticket. Answers the first status that failed (a missing job stock
+// with a forced size or booklet layout on included).
+OSStatus WriteForcedJobStockSize(PMTicketRef ticket, SInt32 forceSize, SInt32 forceWidth, SInt32 forceLength);
+// The forced size the ticket keeps; false (outputs untouched) when it is
+// off. width and length are given only for a custom size.
+Boolean ReadForcedJobStockSize(PMTicketRef ticket, SInt32* size, SInt32* width, SInt32* length);
+// When the ticket's booklet layout or forced size is on and it holds the
+// job's own size, gives stock that size back (custom width and length
+// included). Answers whether it did.
 Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock);
