@@ -327,6 +327,35 @@ OSStatus setTicketValue(PMTicketRef ticket, CFStringRef key, CFTypeRef value) {
   return noErr;  // other types are not ticket values
 }
 
+// While booklet layout or a forced paper size is on, the panels keep the
+// job's own paper size beside the job stock (the job stock then carries the
+// size printed on) and read it back from there. An imported job stock is
+// the job's paper from now on: its size replaces the one kept aside, the
+// forced size kept with it stays, so the next write does not bring the old
+// paper back over the imported one.
+OSStatus updateKeptOwnSize(PMTicketRef ticket, CFDictionaryRef settings) {
+  static const CFStringRef kStockKey = CFSTR("com.orvel.print.JobLevelStock");
+  static const CFStringRef kOwnSizeKey = CFSTR("com.orvel.print.JobLevelStockOwnSize");
+  const void* stock = CFDictionaryGetValue(settings, kStockKey);
+  if (!stock || CFGetTypeID(stock) != CFDictionaryGetTypeID()) return noErr;
+  CFTypeRef kept = nullptr;
+  if (PMTicketGetItem(ticket, kPMTopLevel, kPMTopLevel, kOwnSizeKey, &kept) != noErr || !kept ||
+      CFGetTypeID(kept) != CFDictionaryGetTypeID())
+    return noErr;
+  CFMutableDictionaryRef own = CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, static_cast<CFDictionaryRef>(kept));
+  if (!own) return memFullErr;
+  for (CFStringRef key : {CFSTR("Size"), CFSTR("Width"), CFSTR("Length")}) {
+    const void* value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(stock), key);
+    if (value)
+      CFDictionarySetValue(own, key, value);
+    else
+      CFDictionaryRemoveValue(own, key);
+  }
+  OSStatus status = PMTicketSetCFDictionary(ticket, kImportClient, kOwnSizeKey, own, false);
+  CFRelease(own);
+  return status;
+}
+
 }  // namespace
 
 // ---- The dialog -----------------------------------------------------------
@@ -588,5 +617,6 @@ OSStatus JOTICImportMergeIntoJobTicket(PMPrintSession session, CFDictionaryRef s
                  isSecretKey(key) ? "(hidden)" : describe(values[i]).c_str());
     setTicketValue(ticket, key, values[i]);
   }
+  updateKeptOwnSize(ticket, settings);
   return PDESync(session, 1);
 }

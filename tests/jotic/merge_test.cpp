@@ -11,6 +11,7 @@
 #include "platform/robot.h"
 #include "shell/TicketAccess.h"
 #include "shell/shell_fixture.h"
+#include "support/NumberDictionary.h"
 
 namespace {
 
@@ -87,6 +88,60 @@ TEST_F(Merge, EveryTypeGoesInWithTheImportsClientAndThePanelsReRead) {
                       static_cast<CFTypeRef>(number), static_cast<CFTypeRef>(date), static_cast<CFTypeRef>(data),
                       static_cast<CFTypeRef>(uuid)})
     CFRelease(o);
+}
+
+// With booklet layout or a forced size on, the panels read the job's own
+// paper back from the size kept beside the job stock: an imported job stock
+// must replace it, or the next write would bring the old paper back.
+TEST_F(Merge, AnImportedJobStockReplacesTheKeptOwnSize) {
+  struct Case {
+    const char* name;
+    bool kept;                      // the ticket keeps an own size
+    std::vector<std::pair<const char*, SInt32>> imported;  // the imported job stock
+    std::vector<std::pair<const char*, SInt32>> expected;  // the kept own size after (none: no key)
+  };
+  const Case cases[] = {
+      {"a named size over a custom one", true, {{"Size", 5}, {"Type", 2}}, {{"Size", 5}, {"ForcedSize", 9}}},
+      {"a custom size over a named one", true, {{"Size", 75}, {"Width", 20000}, {"Length", 30000}},
+       {{"Size", 75}, {"Width", 20000}, {"Length", 30000}, {"ForcedSize", 9}}},
+      {"no size kept aside: none is made", false, {{"Size", 5}}, {}},
+  };
+  openPane();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PMTicketReleaseItem(ticket(), CFSTR("com.orvel.print.JobLevelStockOwnSize"));
+    if (c.kept) {
+      CFMutableDictionaryRef own = newSettings();
+      WriteTicketValue(own, CFSTR("Size"), 75);
+      WriteTicketValue(own, CFSTR("Width"), 10000);
+      WriteTicketValue(own, CFSTR("Length"), 14000);
+      WriteTicketValue(own, CFSTR("ForcedSize"), 9);
+      ASSERT_EQ(PMTicketSetCFDictionary(ticket(), CFSTR("com.orvel.print"), CFSTR("com.orvel.print.JobLevelStockOwnSize"),
+                                        own, false),
+                noErr);
+      CFRelease(own);
+    }
+    CFMutableDictionaryRef stock = newSettings();
+    for (const auto& [key, value] : c.imported) {
+      CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+      WriteTicketValue(stock, k, value);
+      CFRelease(k);
+    }
+    CFMutableDictionaryRef settings = newSettings();
+    CFDictionarySetValue(settings, CFSTR("com.orvel.print.JobLevelStock"), stock);
+    ASSERT_EQ(JOTICImportMergeIntoJobTicket(session_, settings), noErr);
+    CFTypeRef kept = item("com.orvel.print.JobLevelStockOwnSize");
+    if (c.expected.empty()) {
+      EXPECT_EQ(kept, nullptr);
+    } else {
+      ASSERT_TRUE(kept && CFGetTypeID(kept) == CFDictionaryGetTypeID());
+      CFDictionaryRef own = static_cast<CFDictionaryRef>(kept);
+      EXPECT_EQ(CFDictionaryGetCount(own), static_cast<CFIndex>(c.expected.size()));
+      for (const auto& [key, value] : c.expected) EXPECT_EQ(testsupport::numberIn(own, key), value) << key;
+    }
+    CFRelease(stock);
+    CFRelease(settings);
+  }
 }
 
 TEST_F(Merge, NothingToMergeChangesNothing) {

@@ -100,14 +100,16 @@ class Pane {
     context_ = nullptr;
     return status;
   }
-  // The shell's next-panel command, as the dialog's window receives it:
-  // with the product's two panels it goes from one to the other.
-  OSStatus nextPanel() {
+  // The shell's next-panel and previous-panel commands, as the dialog's
+  // window receives them.
+  OSStatus nextPanel() { return shellCommand('VFup'); }
+  OSStatus previousPanel() { return shellCommand('VFdn'); }
+  OSStatus shellCommand(UInt32 commandID) {
     EventRef event = nullptr;
     OSStatus status = CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event);
     if (status != noErr) return status;
     HICommand command{};
-    command.commandID = 'VFup';
+    command.commandID = commandID;
     SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
     status = SendEventToEventTarget(event, GetWindowEventTarget(window_));
     ReleaseEvent(event);
@@ -219,10 +221,20 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       {"Open", [&] { return first->open(); }},
       {"Sync to the ticket", [&] { return first->sync(false); }},
       {"Sync from the ticket", [&] { return first->sync(true); }},
-      {"switch to Special Pages", [&] { return first->nextPanel(); }},
+      {"switch to Special Pages",
+       [&] {
+         OSStatus status = first->nextPanel();
+         EXPECT_EQ(first->panelShown(), 2);
+         return status;
+       }},
       {"Sync to the ticket on Special Pages", [&] { return first->sync(false); }},
       {"Sync from the ticket on Special Pages", [&] { return first->sync(true); }},
-      {"switch back to Paper/Output", [&] { return first->nextPanel(); }},
+      {"switch back to Paper/Output",
+       [&] {
+         OSStatus status = first->previousPanel();
+         EXPECT_EQ(first->panelShown(), 1);
+         return status;
+       }},
       {"Close", [&] { return first->close(); }},
       {"Open again", [&] { return first->open(); }},
       {"a second pane's Prologue and Initialize", [&] { return second->prologueAndInitialize(); }, true},
@@ -231,6 +243,7 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       {"the second pane's Sync to the ticket", [&] { return second->sync(false); }},
       {"the second pane's Close", [&] { return second->close(); }},
       {"the first pane's switch after the second closed", [&] { return first->nextPanel(); }},
+      {"and back", [&] { return first->previousPanel(); }},
       {"the first pane's Close", [&] { return first->close(); }},
   };
   for (int round = 0; round < 3; ++round) {
@@ -242,7 +255,7 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       EXPECT_EQ(stamps(), before) << "written by " << op.name << " (round " << round + 1 << ")";
     }
   }
-  EXPECT_EQ(first->panelShown(), 2);
+  EXPECT_EQ(first->panelShown(), 1);
 
   // Nothing changed: Terminate leaves the histories as they were too.
   const auto forms = before.at("com.orvel.print.backgroundforms");
