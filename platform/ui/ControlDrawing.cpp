@@ -172,8 +172,22 @@ void drawText(cairo_t* cr, const TextStyle& t, const std::u16string& s, double x
     cairo_set_source_rgb(cr, colour->red / 65535.0, colour->green / 65535.0, colour->blue / 65535.0);
   else
     grey(cr, g);
-  cairo_move_to(cr, x, baseline);
-  cairo_show_text(cr, utf8(s).c_str());
+  // Each run between tabs from where the last one ended; a tab moves on to
+  // the next tab stop of the line, as the measurement counts it.
+  double pen = 0;
+  size_t start = 0;
+  while (start <= s.size()) {
+    const size_t tab = std::min(s.find(u'\t', start), s.size());
+    const std::u16string run = s.substr(start, tab - start);
+    if (!run.empty()) {
+      cairo_move_to(cr, x + pen, baseline);
+      cairo_show_text(cr, utf8(run).c_str());
+      pen += measure(t, run);
+    }
+    if (tab == s.size()) break;
+    pen = ui::text::nextTabStop(pen, t.font.size);
+    start = tab + 1;
+  }
   cairo_restore(cr);
 }
 

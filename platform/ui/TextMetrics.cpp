@@ -18,6 +18,12 @@
 
 namespace ui::text {
 
+double nextTabStop(double x, double size) {
+  const double stop = kTabStopEms * size;
+  return stop > 0 ? (std::floor(x / stop + 1e-9) + 1) * stop : x;
+}
+
+
 const char* const kRegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kBoldFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -126,6 +132,10 @@ bool measureLine(const std::u16string& text, double size, bool bold, double* wid
   long total = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
+    if (c == u'\t') {
+      total = std::lround(nextTabStop(total / 64.0, size) * 64);
+      continue;
+    }
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;

@@ -26,8 +26,13 @@ struct LineMetrics {
   double lineHeight = 0;  // ascent + descent + line gap
 };
 
+// Tabs advance to the next tab stop of the line, every kTabStopEms times
+// the text size from the line's start, as the drawing does.
+constexpr double kTabStopEms = 2.0;
+double nextTabStop(double x, double size);
+
 // The width of one line of text at size points (72 per inch): the sum of
-// the glyphs' advances, without hinting or kerning. False, with a line on
+// the glyphs' advances (tabs to their stops), without hinting or kerning. False, with a line on
 // standard error the first time, when the font file cannot be read.
 bool measureLine(const std::u16string& text, double size, bool bold, double* width);
 bool lineMetrics(double size, bool bold, LineMetrics* out);

@@ -521,6 +521,27 @@ TEST_F(DrawTest, DrawnTextIsAsWideAsItsMeasuredBestSize) {
   EXPECT_GE(b.right - r.left, bestWidth - 3);
 }
 
+// A tab moves the text on to the next tab stop, in the measurement and in
+// the drawing alike, and draws no glyph of its own.
+TEST_F(DrawTest, TabsMoveTheTextToTheNextTabStop) {
+  ControlRef plain = nullptr, tabbed = nullptr;
+  Rect r1{10, 10, 40, 400}, r2{50, 10, 80, 400};
+  ASSERT_EQ(CreateStaticTextControl(window_, &r1, CFSTR("Indented"), nullptr, &plain), noErr);
+  ASSERT_EQ(CreateStaticTextControl(window_, &r2, CFSTR("\tIndented"), nullptr, &tabbed), noErr);
+  Rect best1, best2;
+  SInt16 baseline = 0;
+  ASSERT_EQ(GetBestControlRect(plain, &best1, &baseline), noErr);
+  ASSERT_EQ(GetBestControlRect(tabbed, &best2, &baseline), noErr);
+  const int indent = (best2.right - best2.left) - (best1.right - best1.left);
+  EXPECT_GE(indent, 16);  // one tab stop: twice the text size
+  DrawControls(window_);
+  Box a = ink(r1), b = ink(r2);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR((b.left - r2.left) - (a.left - r1.left), indent, 1);
+  EXPECT_NEAR(b.right - b.left, a.right - a.left, 1);  // nothing drawn for the tab
+}
+
 TEST_F(DrawTest, StaticTextWrapsAtItsWidth) {
   ControlRef text = nullptr;
   Rect r{10, 10, 100, 90};
