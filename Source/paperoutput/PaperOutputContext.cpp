@@ -612,6 +612,11 @@ OSStatus WriteBookletJobStockSize(PMTicketRef ticket, Boolean bookletOn, SInt32 
 
 Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
   if (!stock || readBoolean(ticket, kBookletLayoutKey) != 1) return false;
+  return RestoreJobStockOwnSize(ticket, stock);
+}
+
+Boolean RestoreJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
+  if (!stock) return false;
   CFDictionaryRef own = readDictionary(ticket, kJobLevelStockOwnSizeKey);
   if (!own) return false;
   SInt32 size = kSettingMapUnsetValue;
@@ -629,8 +634,9 @@ Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
 Boolean isSpecialPageConfigured(PMTicketRef ticket) {
   for (CFStringRef key : {kSpecialPagesExceptionListKey, kSpecialPagesInsertListKey}) {
     CFArrayRef list = nullptr;
-    if (PMTicketGetCFArray(ticket, kPMTopLevel, kPMTopLevel, key, &list) == noErr && list)
-      return CFArrayGetCount(list) > 0;
+    if (PMTicketGetCFArray(ticket, kPMTopLevel, kPMTopLevel, key, &list) == noErr && list &&
+        CFArrayGetCount(list) > 0)
+      return true;
   }
   for (CFStringRef key : {kSpecialPagesFrontCoverKey, kSpecialPagesBackCoverKey})
     if (readDictionary(ticket, key)) return true;

@@ -401,7 +401,8 @@ OSStatus PaperOutputSyncTicket(_PaperOutputContext* context, PMTicketRef ticket,
 Boolean StaplesChosen(const _PaperOutputContext* context);
 
 // Whether the Special Pages panel has configured a cover, an insert or an
-// exception in the ticket.
+// exception in the ticket. Every key is looked at: an empty list says
+// nothing about the others.
 Boolean isSpecialPageConfigured(PMTicketRef ticket);
 
 // The same local wall-clock time on the next calendar day (seconds since
@@ -435,3 +436,6 @@ OSStatus WriteBookletJobStockSize(PMTicketRef ticket, Boolean bookletOn, SInt32 
 // gives stock that size back (custom width and length included). Answers
 // whether it did.
 Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock);
+// The same whatever the ticket says of booklet layout: for a panel that
+// turns booklet off after its popup already wrote so.
+Boolean RestoreJobStockOwnSize(PMTicketRef ticket, Stock* stock);

@@ -101,7 +101,7 @@ class Pane {
     return status;
   }
   // The shell's next-panel command, as the dialog's window receives it:
-  // with the product's two panels it goes from one to the other.
+  // the panel after the one shown, the first after the last.
   OSStatus nextPanel() {
     EventRef event = nullptr;
     OSStatus status = CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event);
@@ -117,6 +117,12 @@ class Pane {
     ControlID id{'Vshl', 16};
     ControlRef popup = nullptr;
     return GetControlByID(window_, &id, &popup) == noErr ? GetControl32BitValue(popup) : 0;
+  }
+  // How many panels the shell's popup offers.
+  SInt32 panelCount() const {
+    ControlID id{'Vshl', 16};
+    ControlRef popup = nullptr;
+    return GetControlByID(window_, &id, &popup) == noErr ? GetControl32BitMaximum(popup) : 0;
   }
   WindowRef window() const { return window_; }
 
@@ -218,10 +224,10 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       {"Open", [&] { return first->open(); }},
       {"Sync to the ticket", [&] { return first->sync(false); }},
       {"Sync from the ticket", [&] { return first->sync(true); }},
-      {"switch to Special Pages", [&] { return first->nextPanel(); }},
-      {"Sync to the ticket on Special Pages", [&] { return first->sync(false); }},
-      {"Sync from the ticket on Special Pages", [&] { return first->sync(true); }},
-      {"switch back to Paper/Output", [&] { return first->nextPanel(); }},
+      {"switch to the next panel", [&] { return first->nextPanel(); }},
+      {"Sync to the ticket on the next panel", [&] { return first->sync(false); }},
+      {"Sync from the ticket on the next panel", [&] { return first->sync(true); }},
+      {"switch to the panel after it", [&] { return first->nextPanel(); }},
       {"Close", [&] { return first->close(); }},
       {"Open again", [&] { return first->open(); }},
       {"a second pane's Prologue and Initialize", [&] { return second->prologueAndInitialize(); }},
@@ -240,7 +246,9 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       EXPECT_EQ(stamps(), before) << "written by " << op.name << " (round " << round + 1 << ")";
     }
   }
-  EXPECT_EQ(first->panelShown(), 2);
+  // Three switches a round, from the first panel.
+  ASSERT_GT(first->panelCount(), 1);
+  EXPECT_EQ(first->panelShown(), 1 + (3 * 3) % first->panelCount());
 
   // Nothing changed: Terminate leaves the histories as they were too.
   const auto forms = before.at("com.orvel.print.backgroundforms");
