@@ -374,7 +374,7 @@ CFIndex BookletWatermarkSelectedListIndex(const _BookletWatermarkContext* c) {
   if (MenuRef menu = menuOf(c->watermarkPopup)) {
     URefCon ref = 0;
     MenuCommand command = 0;
-    const auto item = static_cast<MenuItemIndex>(GetControl32BitValue(c->watermarkPopup));
+    const auto item = static_cast<MenuItemIndex>(c->watermarkItem);
     GetMenuItemCommandID(menu, item, &command);
     if (command != kWatermarkCommandChoose || GetMenuItemRefCon(menu, item, &ref) != noErr) return -1;
     index = static_cast<CFIndex>(ref);

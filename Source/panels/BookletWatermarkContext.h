@@ -190,8 +190,9 @@ void LoadBookletWatermarkList(CFBundleRef bundle);
 // The watermark menu's item for an index of listOfWatermarks (the names
 // follow "NoWatermark"), and back (-1 for an item that names none).
 SInt32 BookletWatermarkItemForListIndex(CFIndex index);
-// The list index of the chosen watermark: the popup's item's reference
-// constant, or, before the popup exists, the item's place; -1 for none.
+// The list index of the chosen watermark: the reference constant of the
+// popup's item watermarkItem (the popup may show a command item a person
+// just chose), or, before the popup exists, the item's place; -1 for none.
 CFIndex BookletWatermarkSelectedListIndex(const _BookletWatermarkContext* context);
 // The chosen watermark's record from the library, its page the panel's;
 // false (record reset) when none is chosen or the library lacks it.

@@ -422,6 +422,9 @@ UInt16 PopulateWatermarkMenuFromMapAndHistory(CFBundleRef bundle, MenuRef menu, 
 void MarkWatermarkMenu(_BookletWatermarkContext* c) {
   MenuRef menu = c ? menuOf(c->watermarkPopup) : NULL;
   if (!menu) return;
+  // A command item chosen (New..., an option) leaves the popup showing it:
+  // it shows the chosen watermark again.
+  SetControl32BitValue(c->watermarkPopup, c->watermarkItem);
   const bool chosen = c->watermarkItem != kBWNoWatermarkItem;
   const UInt16 count = CountMenuItems(menu);
   for (MenuItemIndex item = 1; item <= count; ++item) {

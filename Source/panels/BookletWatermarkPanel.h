@@ -26,7 +26,8 @@ MenuRef BookletWatermarkPopupMenu(ControlRef popup);
 // submenu from WatermarkOptionsMap. Answers the menu's item count.
 UInt16 PopulateWatermarkMenuFromMapAndHistory(CFBundleRef bundle, MenuRef menu, const _SettingMap* map);
 // Edit and Delete, and every item of Options, enabled only while a
-// watermark is chosen; the Options items marked for the layer and pages.
+// watermark is chosen; the Options items marked for the layer and pages;
+// the popup showing the chosen watermark (not a command just chosen).
 void MarkWatermarkMenu(_BookletWatermarkContext* context);
 // Marks and selects the form popup's items whose text is the record's
 // mergeWithString (ignoring case), the others unmarked; nothing without a
