@@ -21,11 +21,6 @@ enum : SInt32 {
   kBackgroundFormSetupFromSavedForm = 1,  // the "Saved Background Form" dialog
 };
 
-// The setup dialog's help page. The help book's folders are named as the
-// product asks for them ("Layout_Watermark", as the watermark editor's
-// page): the file system is case-sensitive.
-#define kBackgroundFormHelpPage CFSTR("Layout_Watermark/db_background_form_d.htm")
-
 // The run function of each dialog the panel opens, or NULL while it is not
 // built. Both work directly on the caller's record; *result (when given) is
 // 1 for OK, 2 for Cancel.
