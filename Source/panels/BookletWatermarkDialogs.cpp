@@ -4,6 +4,8 @@
 // built puts its run function in its slot here.
 #include "panels/BookletWatermarkDialogs.h"
 
+#include "panels/BackgroundFormDialogs.h"
+
 BookletWatermarkDialogs gBookletWatermarkDialogs = {
-    /* backgroundFormSetup */ nullptr,
+    /* backgroundFormSetup */ RunModalBackgroundFormSetup,
 };

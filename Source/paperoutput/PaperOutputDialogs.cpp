@@ -4,6 +4,7 @@
 // puts its run function in its slot here.
 #include "paperoutput/PaperOutputDialogs.h"
 
+#include "panels/BackgroundFormDialogs.h"
 #include "paperoutput/BookletCreationDialog.h"
 #include "paperoutput/PadPrintDialog.h"
 #include "paperoutput/SavedJobDialog.h"
@@ -17,7 +18,7 @@
 
 PaperOutputDialogs gPaperOutputDialogs = {
     /* savedJob */ RunModalSavedJobDialog,
-    /* backgroundFormSetup */ nullptr,
+    /* backgroundFormSetup */ RunModalCreateBackgroundFormSetup,
     /* oneStaple */ RunModal1StapleFinishingDialog,
     /* twoStaples */ RunModal2StaplesFinishingDialog,
     /* centerStaple */ RunModalCenterStapleFinishingDialog,

@@ -2,6 +2,7 @@
 // chosen from the finishing menu and the popups as a person chooses them,
 // commands the menu does not hold sent to the pane, the dialogs that are
 // not built yet (they answer eventNotHandledErr and change nothing), the
+// background-form job type opening its dialog, the
 // dialogs' results through stand-in run functions, booklet creation and the
 // passes over the finishing menu before each event.
 #include <cstring>
@@ -10,7 +11,9 @@
 
 #include "paperoutput/FinishingSummary.h"
 #include "paperoutput/PaperOutputCommands.h"
+#include "panels/BackgroundFormsOptions.h"
 #include "paperoutput/PanelFixture.h"
+#include "platform/robot.h"
 #include "shell/TicketAccess.h"
 
 namespace {
@@ -140,17 +143,26 @@ const UnbuiltCase kUnbuilt[] = {
 INSTANTIATE_TEST_SUITE_P(Dialogs, UnbuiltDialogs, ::testing::ValuesIn(kUnbuilt),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Commands, JobTypeSetupsThatAreNotBuiltOpenNothing) {
-  // The saved job's setup is built (saved_job_test.cpp); the background
-  // form's is not yet.
-  for (SInt32 jobType : {9}) {
-    ASSERT_EQ(choose(context_->jobTypePopup, jobType), noErr);
-    EXPECT_EQ(context_->JobType, jobType);
-    EXPECT_TRUE(IsControlEnabled(context_->jobTypeSetupButton));
-    const Snapshot before(context_);
-    EXPECT_EQ(automation::click(context_->jobTypeSetupButton), noErr);
-    EXPECT_TRUE(before.same(context_));
-  }
+TEST_F(Commands, TheBackgroundFormJobTypeAndItsSetupButtonOpenTheSavedBackgroundFormDialog) {
+  const robot::Target jobName{'VPDE', 1901}, ok{'VPDE', 1};
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue("SaveAs", robot::Steps().type(jobName, "Monthly Form").click(ok));
+  bot.queue("SaveAs", robot::Steps().expectText(jobName, "Monthly Form").choose(jobName, "Use Document Name").click(ok));
+  // Choosing the job type opens the dialog at once, on the panel's record.
+  ASSERT_EQ(choose(context_->jobTypePopup, 9), noErr);
+  EXPECT_EQ(context_->JobType, 9);
+  EXPECT_TRUE(IsControlEnabled(context_->jobTypeSetupButton));
+  SInt32 useDocumentName = -1;
+  CFStringRef name = nullptr;
+  context_->backgroundForms->useDocumentName(&useDocumentName);
+  context_->backgroundForms->newFormString(&name);
+  EXPECT_EQ(useDocumentName, 0);
+  EXPECT_EQ(potest::utf8(name), "Monthly Form");
+  // The setup button opens it again.
+  EXPECT_EQ(automation::click(context_->jobTypeSetupButton), noErr);
+  context_->backgroundForms->useDocumentName(&useDocumentName);
+  EXPECT_EQ(useDocumentName, 1);
+  EXPECT_FALSE(bot.failed());
 }
 
 // ---- Dialogs answered by stand-ins ----------------------------------------------------

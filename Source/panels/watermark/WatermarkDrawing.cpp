@@ -134,15 +134,7 @@ void drawText(CGContextRef context, CGRect page, _WatermarkData* record) {
     if (style) ATSUDisposeStyle(style);
     return;
   }
-  {
-    Fract flush = 0, justification = 0;
-    ATSLineLayoutOptions options = kATSLineLastNoJustification;
-    const ATSUAttributeTag tags[] = {kATSULineFlushFactorTag, kATSULineJustificationFactorTag,
-                                     kATSULineLayoutOptionsTag};
-    const ByteCount sizes[] = {sizeof flush, sizeof justification, sizeof options};
-    ATSUAttributeValuePtr values[] = {&flush, &justification, &options};
-    ATSUSetLayoutControls(layout, 3, tags, sizes, values);
-  }
+  SetPlainLayoutControls(layout);
   {
     Fixed size = Long2Fix(record->fontSize);
     ATSURGBAlphaColor color = {record->wellColor[0], record->wellColor[1], record->wellColor[2], record->wellColor[3]};
@@ -225,6 +217,16 @@ void DrawWatermark(CGContextRef context, CGRect page, _WatermarkData* record) {
     drawText(context, page, record);
   else
     drawPicture(context, page, record);
+}
+
+OSStatus SetPlainLayoutControls(ATSUTextLayout layout) {
+  Fract flush = 0, justification = 0;
+  ATSLineLayoutOptions options = kATSLineLastNoJustification;
+  const ATSUAttributeTag tags[] = {kATSULineFlushFactorTag, kATSULineJustificationFactorTag,
+                                   kATSULineLayoutOptionsTag};
+  const ByteCount sizes[] = {sizeof flush, sizeof justification, sizeof options};
+  ATSUAttributeValuePtr values[] = {&flush, &justification, &options};
+  return ATSUSetLayoutControls(layout, 3, tags, sizes, values);
 }
 
 Boolean renderWatermark(_WatermarkPreview* preview, _WatermarkData* record) {

@@ -77,6 +77,11 @@ void DisposeWatermarkPreview(_WatermarkPreview* preview);
 // says why). A drawn text leaves its glyphs and origin in the record.
 void DrawWatermark(CGContextRef context, CGRect page, _WatermarkData* record);
 
+// The layout controls of every text this drawing and the fax cover sheet
+// lay out: flush factor 0, justification factor 0, and no justification of
+// a text's last line. The status of setting them.
+OSStatus SetPlainLayoutControls(ATSUTextLayout layout);
+
 // Renders the record's preview page, (0, 0, pageWidth, pageHeight), into
 // the preview buffer, replacing what it held: a white page, then the
 // watermark (a text at alpha density / 100). False, leaving the buffer
