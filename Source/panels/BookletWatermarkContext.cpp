@@ -132,9 +132,21 @@ MenuRef menuOf(ControlRef popup) { return BookletWatermarkPopupMenu(popup); }
 
 // ---- Reading -------------------------------------------------------------------
 
+// Whether any special page is set: a list with an entry or a cover, every
+// key looked at (an empty list says nothing of the others).
+bool anySpecialPage(PMTicketRef ticket) {
+  for (CFStringRef key : {kSpecialPagesExceptionListKey, kSpecialPagesInsertListKey}) {
+    CFArrayRef list = NULL;
+    if (PMTicketGetCFArray(ticket, kPMTopLevel, kPMTopLevel, key, &list) == noErr && list &&
+        CFArrayGetCount(list) > 0)
+      return true;
+  }
+  return dictionaryOf(ticket, kSpecialPagesFrontCoverKey) || dictionaryOf(ticket, kSpecialPagesBackCoverKey);
+}
+
 void readBooklet(_BookletWatermarkContext* c, PMTicketRef ticket) {
   if (c->bookletPopup) {
-    if (isSpecialPageConfigured(ticket))
+    if (anySpecialPage(ticket))
       DisableControl(c->bookletPopup);
     else
       EnableControl(c->bookletPopup);

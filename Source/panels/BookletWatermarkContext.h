@@ -25,8 +25,9 @@
 //   Paper/Output panel's rule), the job's own size read back with
 //   ApplyJobStockOwnSize; when booklet turns off here, the job stock gets
 //   its own size back before the own-size key goes.
-// - The special pages that rule out a booklet: every key is looked at
-//   (isSpecialPageConfigured), so an empty list hides nothing behind it.
+// - The special pages that rule out a booklet: every key is looked at, so
+//   an empty list hides nothing behind it (the Paper/Output panel's pads
+//   keep their own rule, the first key present decides).
 // - The background-forms record keeps the pane's histories: reading a
 //   ticket without the dictionary makes a fresh record over the same
 //   histories, and Terminate always deletes the record (saving a changed
@@ -66,8 +67,6 @@
 #define kBookletWatermarkNibName CFSTR("BookletWatermarkPanel")
 #define kBookletWatermarkWindowName CFSTR("Panel")
 #define kBookletWatermarkTitleKey CFSTR("BookletWatermarkPanelTitle")
-// The forms history (input history file) the form popup lists.
-#define kExistingFormsHistoryKey CFSTR("existingForms")
 
 // Control IDs (signature 'VPDE').
 enum {

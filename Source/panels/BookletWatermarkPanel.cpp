@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "panels/BackgroundFormDialogs.h"
 #include "panels/BookletWatermarkContext.h"
 #include "panels/BookletWatermarkDialogs.h"
 #include "panels/BookletWatermarkPictures.h"
@@ -210,7 +211,15 @@ OSStatus formsSetup(_BookletWatermarkContext* c) {
   if (!gBookletWatermarkDialogs.backgroundFormSetup) return eventNotHandledErr;
   SInt16 result = 2;
   gBookletWatermarkDialogs.backgroundFormSetup(c->bundle, kBackgroundFormSetupFromPanel, c->backgroundForms, &result);
-  if (result != 1) return noErr;
+  if (result != 1) {
+    // The popup shows "Setup..." now: it shows the form in use again, or
+    // "None".
+    SInt32 use = 1;
+    c->backgroundForms->useExistingForm(&use);
+    if (c->formsPopup) SetControl32BitValue(c->formsPopup, 1);
+    if (use == 2) MarkChosenBackgroundForm(c);
+    return noErr;
+  }
   c->backgroundForms->setUseExistingForm(2);
   fillFormsPopup(c);
   MarkChosenBackgroundForm(c);

@@ -634,9 +634,8 @@ Boolean RestoreJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
 Boolean isSpecialPageConfigured(PMTicketRef ticket) {
   for (CFStringRef key : {kSpecialPagesExceptionListKey, kSpecialPagesInsertListKey}) {
     CFArrayRef list = nullptr;
-    if (PMTicketGetCFArray(ticket, kPMTopLevel, kPMTopLevel, key, &list) == noErr && list &&
-        CFArrayGetCount(list) > 0)
-      return true;
+    if (PMTicketGetCFArray(ticket, kPMTopLevel, kPMTopLevel, key, &list) == noErr && list)
+      return CFArrayGetCount(list) > 0;
   }
   for (CFStringRef key : {kSpecialPagesFrontCoverKey, kSpecialPagesBackCoverKey})
     if (readDictionary(ticket, key)) return true;

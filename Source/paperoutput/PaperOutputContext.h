@@ -401,8 +401,7 @@ OSStatus PaperOutputSyncTicket(_PaperOutputContext* context, PMTicketRef ticket,
 Boolean StaplesChosen(const _PaperOutputContext* context);
 
 // Whether the Special Pages panel has configured a cover, an insert or an
-// exception in the ticket. Every key is looked at: an empty list says
-// nothing about the others.
+// exception in the ticket.
 Boolean isSpecialPageConfigured(PMTicketRef ticket);
 
 // The same local wall-clock time on the next calendar day (seconds since

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include "bookletwatermark_fixture.h"
+#include "panels/BackgroundFormDialogs.h"
 #include "panels/BookletWatermarkPictures.h"
 #include "panels/watermark/WatermarkEditor.h"
 #include "shell/Help.h"
@@ -211,8 +212,8 @@ TEST_F(BookletWatermarkPanel, TheBackgroundFormCommands) {
   ASSERT_TRUE(play(robot::Steps().choose(kFormsPopup, "Letterhead").expectSelected(kFormsPopup, "Letterhead")));
   EXPECT_EQ(mergeWith(), "Letterhead");
   EXPECT_EQ(useExisting(), 2);
-  // Setup... while the dialog is not built: nothing changes.
-  ASSERT_EQ(gBookletWatermarkDialogs.backgroundFormSetup, nullptr);
+  // Setup... without its dialog: nothing changes.
+  gBookletWatermarkDialogs.backgroundFormSetup = nullptr;
   ASSERT_TRUE(play(robot::Steps().choose(kFormsPopup, "Setup...")));
   EXPECT_EQ(mergeWith(), "Letterhead");
   EXPECT_EQ(useExisting(), 2);
@@ -227,6 +228,25 @@ TEST_F(BookletWatermarkPanel, TheBackgroundFormCommands) {
   ASSERT_TRUE(play(robot::Steps().choose(kFormsPopup, "None")));
   EXPECT_EQ(mergeWith(), "<none>");
   EXPECT_EQ(useExisting(), 1);
+}
+
+TEST_F(BookletWatermarkPanel, SetupThroughTheDialogNamesANewFormThePopupThenShows) {
+  writeFormsHistory();
+  start();
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue("Advanced", robot::Steps().type(robot::Target{'VPDE', kBFFormNameComboID}, "Price List").click(
+                            robot::Target{'VPDE', kBFOKButtonID}));
+  ASSERT_TRUE(play(robot::Steps().choose(kFormsPopup, "Setup...").expectSelected(kFormsPopup, "Price List"), &bot));
+  EXPECT_EQ(mergeWith(), "Price List");
+  EXPECT_EQ(useExisting(), 2);
+  ASSERT_EQ(sync(0), noErr);
+  EXPECT_EQ(stringIn(kBackgroundFormsOptionsKey, CFSTR("MergeWithString")), "Price List");
+  // Cancel leaves the record and the popup.
+  robot::Robot cancel(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  cancel.queue("Advanced", robot::Steps().type(robot::Target{'VPDE', kBFFormNameComboID}, "Not Kept").click(
+                               robot::Target{'VPDE', kBFCancelButtonID}));
+  ASSERT_TRUE(play(robot::Steps().choose(kFormsPopup, "Setup...").expectSelected(kFormsPopup, "Price List"), &cancel));
+  EXPECT_EQ(mergeWith(), "Price List");
 }
 
 TEST_F(BookletWatermarkPanel, TheBookletPopupWritesAtOnceAndTheBordersFollowIt) {
@@ -341,7 +361,7 @@ TEST_F(BookletWatermarkPanel, ThePreviewShowsAWhitePageInABlackFrameWithTheWater
 
 TEST_F(BookletWatermarkPanel, TheHelpPagesTheProductAsksForAreInTheBook) {
   const std::string book = std::string(ORVEL_BUNDLE_DIR) + "/Contents/Resources/English.lproj/OrvelFeaturesHelp/";
-  for (CFStringRef page : {kWatermarkEditorHelpPage, kBackgroundFormHelpPage}) {
+  for (CFStringRef page : {kWatermarkEditorHelpPage, kBackgroundFormSetupHelpPage}) {
     SCOPED_TRACE(producttest::utf8(page));
     EXPECT_TRUE(std::filesystem::is_regular_file(book + producttest::utf8(page)));
     EXPECT_EQ(DisplayHelp(bundle_, page, nullptr), noErr);
