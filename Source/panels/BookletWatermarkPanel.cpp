@@ -13,6 +13,7 @@
 #include "paperoutput/BookletCreationDialog.h"
 #include "paperoutput/PaperOutputContext.h"
 #include "shell/LocalizedText.h"
+#include "shell/SystemFacts.h"
 #include "shell/TicketAccess.h"
 #include "shell/UTF8Text.h"
 #include "shell/ViewLayout.h"
@@ -237,7 +238,13 @@ void runBookletOptions(_BookletWatermarkContext* c) {
   c->gutter = params.gutter;
   c->creep = params.creep;
   if (c->bookletPopup) SetControl32BitValue(c->bookletPopup, c->bookletLayout);
-  if (c->bordersPopup) SetControl32BitValue(c->bordersPopup, c->drawOutlines);
+  if (c->bordersPopup) {
+    SetControl32BitValue(c->bordersPopup, c->drawOutlines);
+    if (c->bookletLayout == kBWBookletOff)
+      DisableControl(c->bordersPopup);
+    else
+      EnableControl(c->bordersPopup);
+  }
   redraw(c->panel);
 }
 
@@ -385,8 +392,21 @@ OSStatus buildControls(_BookletWatermarkContext* c) {
                                                  {kEventClassCommand, kEventCommandProcess}};
   static const EventTypeSpec kDrawEvents[] = {{kEventClassControl, kEventControlDraw}};
   size_t slot = 0;
-  for (ControlRef control :
-       {c->watermarkPopup, c->bookletPopup, c->bordersPopup, c->bookletOptionsButton, c->formsPopup})
+  // Before 10.4 a popup's menu sends its commands to the menu: the handler
+  // goes on the watermark menu and its Options submenu instead.
+  const bool menuCommands = !RunningOn104OrLater();
+  if (MenuRef menu = menuOf(c->watermarkPopup); menu && menuCommands) {
+    static const EventTypeSpec kMenuEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+    InstallMenuEventHandler(menu, c->commandHandler, GetEventTypeCount(kMenuEvents), kMenuEvents, c,
+                            &c->handlerRefs[slot++]);
+    MenuRef options = NULL;
+    if (const MenuItemIndex item = itemWithRef(menu, kWatermarkOptionsRef);
+        item && GetMenuItemHierarchicalMenu(menu, item, &options) == noErr && options)
+      InstallMenuEventHandler(options, c->commandHandler, GetEventTypeCount(kMenuEvents), kMenuEvents, c,
+                              &c->handlerRefs[slot++]);
+  }
+  for (ControlRef control : {menuCommands ? NULL : c->watermarkPopup, c->bookletPopup, c->bordersPopup,
+                             c->bookletOptionsButton, c->formsPopup})
     if (control)
       InstallControlEventHandler(control, c->commandHandler, GetEventTypeCount(kCommandEvents), kCommandEvents, c,
                                  &c->handlerRefs[slot++]);

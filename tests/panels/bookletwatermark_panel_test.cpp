@@ -10,6 +10,8 @@
 #include "panels/BackgroundFormDialogs.h"
 #include "panels/BookletWatermarkPictures.h"
 #include "panels/watermark/WatermarkEditor.h"
+#include "paperoutput/BookletCreationDialog.h"
+#include "platform/system.h"
 #include "shell/Help.h"
 
 namespace {
@@ -247,6 +249,38 @@ TEST_F(BookletWatermarkPanel, SetupThroughTheDialogNamesANewFormThePopupThenShow
                                robot::Target{'VPDE', kBFCancelButtonID}));
   ASSERT_TRUE(play(robot::Steps().choose(kFormsPopup, "Setup...").expectSelected(kFormsPopup, "Price List"), &cancel));
   EXPECT_EQ(mergeWith(), "Price List");
+}
+
+TEST_F(BookletWatermarkPanel, BookletOptionsTakesTheDialogsValues) {
+  start();
+  robot::Robot bot(robot::FailureMode::Record, ROBOT_GTEST_REPORTER);
+  bot.queue("BookletOptions", robot::Steps()
+                                  .click(robot::Target{'VPDE', kBookletLayoutOnID})
+                                  .type(robot::Target{'VPDE', kBookletGutterFieldID}, "48")
+                                  .click(robot::Target{'VPDE', 1}));
+  ASSERT_TRUE(play(robot::Steps()
+                       .click(robot::Target{'VPDE', kBWBookletOptionsButtonID})
+                       .expectSelected(kBookletPopup, "Enabled")
+                       .expectEnabled(kBordersPopup),
+                   &bot));
+  EXPECT_EQ(panel()->bookletLayout, kBWBookletOn);
+  EXPECT_EQ(panel()->gutter, 48);
+  ASSERT_EQ(sync(0), noErr);
+  EXPECT_EQ(number(kGutterKey), 48);
+  EXPECT_EQ(flag(kBookletLayoutKey), 1);
+}
+
+TEST_F(BookletWatermarkPanel, BeforeTenFourTheMenusCarryTheCommands) {
+  PlatformSetSystemVersion(10, 3, 9);
+  start();
+  const bool played = play(robot::Steps()
+                               .choose(kWatermarkPopup, "copy")
+                               .choose(kWatermarkPopup, {"Options", "Print in Foreground"})
+                               .expectSelected(kWatermarkPopup, "copy"));
+  PlatformSetSystemVersion(10, 6, 8);
+  ASSERT_TRUE(played);
+  EXPECT_EQ(panel()->watermarkItem, 4);
+  EXPECT_EQ(panel()->watermarkLayer, kBWLayerForeground);
 }
 
 TEST_F(BookletWatermarkPanel, TheBookletPopupWritesAtOnceAndTheBordersFollowIt) {

@@ -356,6 +356,9 @@ TEST_F(BookletWatermarkSync, TerminateSavesAChangedFormHistory) {
   CFArrayAppendValue(names, CFSTR("Letterhead"));
   panel()->backgroundForms->history()->setExistingForms(names);
   ASSERT_EQ(sync(1), noErr);  // a ticket without forms: a fresh record over the same history
+  // Without a title (a bundle that lacks it) the record is deleted too.
+  CFRelease(panel()->title);
+  panel()->title = nullptr;
   ASSERT_EQ(BookletWatermarkTerminate(context_, noErr), noErr);
   context_ = nullptr;
   const std::string file = shelltest::readFile(preferences() / "com.orvel.print.backgroundforms").value_or("<none>");
