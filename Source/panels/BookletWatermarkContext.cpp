@@ -323,10 +323,13 @@ void writeWatermark(_BookletWatermarkContext* c, PMTicketRef ticket, FirstFailur
   if (index >= 0) {
     auto name = static_cast<CFStringRef>(CFArrayGetValueAtIndex(listOfWatermarks, index));
     result->note(PMTicketSetCFString(ticket, kClient, kWatermarkNameKey, name, kPMUnlocked));
-    const bool embedded = c->embeddedWatermark && c->subsetFontName &&
-                          CFStringCompare(c->embeddedWatermark, name, 0) == kCFCompareEqualTo;
-    if (!embedded && convertFont(kWatermarkLibraryFileName, name, &c->subsetFontName))
+    // Embedded once per watermark (a failure is not tried again on every
+    // Sync either), until this pane changes the library.
+    const bool tried = c->embeddedWatermark && CFStringCompare(c->embeddedWatermark, name, 0) == kCFCompareEqualTo;
+    if (!tried) {
+      convertFont(kWatermarkLibraryFileName, name, &c->subsetFontName);
       replaceString(&c->embeddedWatermark, name);
+    }
     if (c->subsetFontName)
       result->note(PMTicketSetCFString(ticket, kClient, kWatermarkSubsetFontNameKey, c->subsetFontName, kPMUnlocked));
   }

@@ -34,8 +34,8 @@
 //   history).
 // - The watermark's font is embedded (convertFont, which writes the
 //   library) only when the watermark written differs from the one last
-//   embedded by this pane, or the library changed through this pane, so
-//   that a Sync writes no file when nothing changed.
+//   tried by this pane, or the library changed through this pane, so that
+//   a Sync writes no file (and repeats no failure) when nothing changed.
 // - The preview page's size comes from the paper and orientation through
 //   WatermarkPageSize, the rule every preview uses.
 //
@@ -159,7 +159,7 @@ struct _BookletWatermarkContext {
   SInt32 watermarkPages;  // kBWAllPages / kBWFirstPageOnly
   double pageWidth, pageHeight;  // points, of the preview page
   CFStringRef subsetFontName;    // owned; the last subset convertFont made
-  CFStringRef embeddedWatermark; // owned; the watermark whose font was embedded last
+  CFStringRef embeddedWatermark; // owned; the watermark whose font was embedded (or tried) last
   BackgroundFormsOptions* backgroundForms;  // owned, never NULL after Prologue
   _WatermarkPreview preview;     // made by the first Open
   EventHandlerUPP commandHandler, drawHandler;
