@@ -219,6 +219,7 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
   struct Operation {
     const char* name;
     std::function<OSStatus()> run;
+    bool firstRoundOnly = false;  // the second pane is set up once
   };
   const std::vector<Operation> operations{
       {"Open", [&] { return first->open(); }},
@@ -230,7 +231,7 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       {"switch to the panel after it", [&] { return first->nextPanel(); }},
       {"Close", [&] { return first->close(); }},
       {"Open again", [&] { return first->open(); }},
-      {"a second pane's Prologue and Initialize", [&] { return second->prologueAndInitialize(); }},
+      {"a second pane's Prologue and Initialize", [&] { return second->prologueAndInitialize(); }, true},
       {"the second pane's Open", [&] { return second->open(); }},
       {"a switch on the second pane", [&] { return second->nextPanel(); }},
       {"the second pane's Sync to the ticket", [&] { return second->sync(false); }},
@@ -240,6 +241,7 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
   };
   for (int round = 0; round < 3; ++round) {
     for (const Operation& op : operations) {
+      if (op.firstRoundOnly && round > 0) continue;
       OSStatus status = op.run();
       // The print dialog's commands are passed on to it (-9874).
       EXPECT_TRUE(status == noErr || status == eventNotHandledErr) << op.name << ": " << status;
