@@ -16,4 +16,7 @@ CFStringRef BookletPictureName(const _BookletWatermarkContext* context);
 
 // The draw handler of panes 6004 and 6008 (user data: the context). It
 // always answers eventNotHandledErr so the control's own drawing runs too.
+// The preview is drawn into the draw event's own context, so the panel
+// keeps no drawing context of its own; before the first render (or with
+// no watermark) it shows a blank page of the job's shape.
 OSStatus bookletWatermarkDrawEventHandler(EventHandlerCallRef next, EventRef event, void* userData);
