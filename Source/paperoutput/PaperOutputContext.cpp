@@ -731,6 +731,11 @@ Boolean ReadForcedJobStockSize(PMTicketRef ticket, SInt32* size, SInt32* width, 
 
 Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
   if (!stock || (readBoolean(ticket, kBookletLayoutKey) != 1 && !recordedForcedSize(ticket))) return false;
+  return RestoreJobStockOwnSize(ticket, stock);
+}
+
+Boolean RestoreJobStockOwnSize(PMTicketRef ticket, Stock* stock) {
+  if (!stock) return false;
   CFDictionaryRef own = readDictionary(ticket, kJobLevelStockOwnSizeKey);
   if (!own) return false;
   SInt32 size = kSettingMapUnsetValue;

@@ -471,3 +471,6 @@ Boolean ReadForcedJobStockSize(PMTicketRef ticket, SInt32* size, SInt32* width, 
 // job's own size, gives stock that size back (custom width and length
 // included). Answers whether it did.
 Boolean ApplyJobStockOwnSize(PMTicketRef ticket, Stock* stock);
+// The same whatever the ticket says of booklet layout: for a panel that
+// turns booklet off after its popup already wrote so.
+Boolean RestoreJobStockOwnSize(PMTicketRef ticket, Stock* stock);

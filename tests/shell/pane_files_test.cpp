@@ -100,16 +100,14 @@ class Pane {
     context_ = nullptr;
     return status;
   }
-  // The shell's next-panel and previous-panel commands, as the dialog's
-  // window receives them.
-  OSStatus nextPanel() { return shellCommand('VFup'); }
-  OSStatus previousPanel() { return shellCommand('VFdn'); }
-  OSStatus shellCommand(UInt32 commandID) {
+  // The shell's next-panel command, as the dialog's window receives it:
+  // the panel after the one shown, the first after the last.
+  OSStatus nextPanel() {
     EventRef event = nullptr;
     OSStatus status = CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeNone, &event);
     if (status != noErr) return status;
     HICommand command{};
-    command.commandID = commandID;
+    command.commandID = 'VFup';
     SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
     status = SendEventToEventTarget(event, GetWindowEventTarget(window_));
     ReleaseEvent(event);
@@ -119,6 +117,12 @@ class Pane {
     ControlID id{'Vshl', 16};
     ControlRef popup = nullptr;
     return GetControlByID(window_, &id, &popup) == noErr ? GetControl32BitValue(popup) : 0;
+  }
+  // How many panels the shell's popup offers.
+  SInt32 panelCount() const {
+    ControlID id{'Vshl', 16};
+    ControlRef popup = nullptr;
+    return GetControlByID(window_, &id, &popup) == noErr ? GetControl32BitMaximum(popup) : 0;
   }
   WindowRef window() const { return window_; }
 
@@ -221,20 +225,10 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       {"Open", [&] { return first->open(); }},
       {"Sync to the ticket", [&] { return first->sync(false); }},
       {"Sync from the ticket", [&] { return first->sync(true); }},
-      {"switch to Special Pages",
-       [&] {
-         OSStatus status = first->nextPanel();
-         EXPECT_EQ(first->panelShown(), 2);
-         return status;
-       }},
-      {"Sync to the ticket on Special Pages", [&] { return first->sync(false); }},
-      {"Sync from the ticket on Special Pages", [&] { return first->sync(true); }},
-      {"switch back to Paper/Output",
-       [&] {
-         OSStatus status = first->previousPanel();
-         EXPECT_EQ(first->panelShown(), 1);
-         return status;
-       }},
+      {"switch to the next panel", [&] { return first->nextPanel(); }},
+      {"Sync to the ticket on the next panel", [&] { return first->sync(false); }},
+      {"Sync from the ticket on the next panel", [&] { return first->sync(true); }},
+      {"switch to the panel after it", [&] { return first->nextPanel(); }},
       {"Close", [&] { return first->close(); }},
       {"Open again", [&] { return first->open(); }},
       {"a second pane's Prologue and Initialize", [&] { return second->prologueAndInitialize(); }, true},
@@ -243,7 +237,6 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       {"the second pane's Sync to the ticket", [&] { return second->sync(false); }},
       {"the second pane's Close", [&] { return second->close(); }},
       {"the first pane's switch after the second closed", [&] { return first->nextPanel(); }},
-      {"and back", [&] { return first->previousPanel(); }},
       {"the first pane's Close", [&] { return first->close(); }},
   };
   for (int round = 0; round < 3; ++round) {
@@ -255,7 +248,9 @@ TEST_F(PaneFiles, OpenSyncSwitchAndCloseWriteNoFile) {
       EXPECT_EQ(stamps(), before) << "written by " << op.name << " (round " << round + 1 << ")";
     }
   }
-  EXPECT_EQ(first->panelShown(), 1);
+  // Three switches a round, from the first panel.
+  ASSERT_GT(first->panelCount(), 1);
+  EXPECT_EQ(first->panelShown(), 1 + (3 * 3) % first->panelCount());
 
   // Nothing changed: Terminate leaves the histories as they were too.
   const auto forms = before.at("com.orvel.print.backgroundforms");

@@ -275,3 +275,17 @@ void WatermarkPageSize(double paperWidth, double paperHeight, SInt32 orientation
   if (pageWidth) *pageWidth = landscape ? paperHeight : paperWidth;
   if (pageHeight) *pageHeight = landscape ? paperWidth : paperHeight;
 }
+
+Boolean DrawWatermarkPreviewInView(_WatermarkPreview* preview, EventRef drawEvent, HIViewRef view) {
+  CGContextRef context = NULL;
+  GetEventParameter(drawEvent, kEventParamCGContextRef, typeCGContextRef, NULL, sizeof context, NULL, &context);
+  if (!context || !view) return false;
+  HIRect bounds = CGRectZero;
+  HIViewGetBounds(view, &bounds);
+  CGContextSaveGState(context);
+  CGContextTranslateCTM(context, 0, bounds.size.height);
+  CGContextScaleCTM(context, 1, -1);
+  DrawWatermarkPreview(preview, context, CGRectMake(0, 0, bounds.size.width, bounds.size.height));
+  CGContextRestoreGState(context);
+  return true;
+}

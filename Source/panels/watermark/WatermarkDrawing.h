@@ -19,6 +19,7 @@
 
 #include "panels/watermark/WatermarkData.h"
 #include "platform/graphics.h"
+#include "platform/ui.h"
 
 // One end of a memory buffer. A writer's position is the number of bytes
 // written; a reader's the next byte to read, and its writer (the other end
@@ -92,6 +93,10 @@ Boolean renderWatermark(_WatermarkPreview* preview, _WatermarkData* record);
 // aspect, clipped to it and framed in black 5 page units wide. Nothing is
 // drawn on a buffer that holds no document.
 void DrawWatermarkPreview(_WatermarkPreview* preview, CGContextRef context, CGRect rect);
+// The same over the whole of a view, in the drawing context of the view's
+// control-draw event (which runs downwards; the page is drawn upwards).
+// False when the event carries no context.
+Boolean DrawWatermarkPreviewInView(_WatermarkPreview* preview, EventRef drawEvent, HIViewRef view);
 
 // The preview page's size for a paper (the width and height of its
 // unadjusted rectangle, in points) and a print orientation: portrait (1)

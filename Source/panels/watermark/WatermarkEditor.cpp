@@ -475,17 +475,7 @@ OSStatus WatermarkEditorEventHandler(EventHandlerCallRef, EventRef event, void* 
     } else {
       renderWatermarkIfNecessary(c, false);
     }
-    CGContextRef context = NULL;
-    GetEventParameter(event, kEventParamCGContextRef, typeCGContextRef, NULL, sizeof context, NULL, &context);
-    if (!context) return eventNotHandledErr;
-    HIRect bounds = CGRectZero;
-    HIViewGetBounds(c->preview, &bounds);
-    // The event's context runs downwards; the page is drawn upwards.
-    CGContextSaveGState(context);
-    CGContextTranslateCTM(context, 0, bounds.size.height);
-    CGContextScaleCTM(context, 1, -1);
-    DrawWatermarkPreview(&c->previewBuffer, context, CGRectMake(0, 0, bounds.size.width, bounds.size.height));
-    CGContextRestoreGState(context);
+    if (!DrawWatermarkPreviewInView(&c->previewBuffer, event, c->preview)) return eventNotHandledErr;
     return noErr;
   }
   return eventNotHandledErr;
