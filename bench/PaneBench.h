@@ -1,7 +1,9 @@
 // What the pane benchmarks share: a temporary home for the preference
 // files, the print dialog's window with the pane's parent user pane, and the
 // floor every pane figure is read against, opening the sample PPD with
-// libcups alone (BM_PPDOpenOnly, registered by including this header).
+// libcups alone (BM_PPDOpenOnly, registered by including this header; a
+// benchmark that reports its "ratio" counter times one such opening beside
+// each of its own steps with FloorClock).
 // No process-wide state beyond the benchmark registration.
 #pragma once
 // libcups marks its PPD interface deprecated; the product reads PPDs through it.
@@ -9,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cups/ppd.h>
+
+#include <chrono>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,13 +64,43 @@ struct Dialog {
   ControlRef pane = nullptr;
 };
 
-inline void BM_PPDOpenOnly(benchmark::State& state) {
-  for (auto _ : state) {
-    ppd_file_t* ppd = ppdOpenFile(ORVEL_SAMPLE_PPD);
-    benchmark::DoNotOptimize(ppd);
-    if (ppd) ppdClose(ppd);
-  }
+// Opens and closes the sample PPD with libcups alone.
+inline void openSamplePPD() {
+  ppd_file_t* ppd = ppdOpenFile(ORVEL_SAMPLE_PPD);
+  benchmark::DoNotOptimize(ppd);
+  if (ppd) ppdClose(ppd);
 }
+
+inline void BM_PPDOpenOnly(benchmark::State& state) {
+  for (auto _ : state) openSamplePPD();
+}
+
+// A benchmark's own time beside the floor's in the same run: step() times
+// one iteration of the benchmark's work (the state's timing goes on), then
+// opens the sample PPD once with the timing paused; report() sets the
+// counter "ratio", the work's time over the floor's.
+class FloorClock {
+ public:
+  template <typename Work>
+  void step(benchmark::State& state, Work&& work) {
+    auto t0 = std::chrono::steady_clock::now();
+    work();
+    auto t1 = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    auto t2 = std::chrono::steady_clock::now();
+    openSamplePPD();
+    auto t3 = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+    work_ += t1 - t0;
+    floor_ += t3 - t2;
+  }
+  void report(benchmark::State& state) const {
+    state.counters["ratio"] = floor_.count() > 0 ? std::chrono::duration<double>(work_) / floor_ : 0;
+  }
+
+ private:
+  std::chrono::steady_clock::duration work_{}, floor_{};
+};
 BENCHMARK(BM_PPDOpenOnly);
 
 }  // namespace panebench
