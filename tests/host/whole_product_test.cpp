@@ -7,6 +7,7 @@
 // the export's grammar, the second ticket holds what the file carries, and
 // a picture of every panel and dialog opened is kept for review in
 // pictures/whole-product/ beside the test program.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,12 +100,20 @@ class WholeProduct : public hosttest::TempDirTest {
  protected:
   // Plays the sample script in the temporary folder, which holds the
   // pictures folder and the exported file; answers the ticket (released by
-  // the caller), or NULL after a failure.
-  CFDictionaryRef play(const char* script, const char* ticketName) {
+  // the caller), or NULL after a failure. With a wrapper (a program and its
+  // arguments) pde-host runs under it, given the time limit.
+  CFDictionaryRef play(const char* script, const char* ticketName, std::vector<std::string> wrapper = {},
+                       std::chrono::seconds limit = std::chrono::seconds(60)) {
     fs::create_directories(path("pictures"));
-    hosttest::Result r = hosttest::runHost(PDE_HOST_BINARY, dir_,
-                                           {"--script", script, "--snapshot-dir", path("pictures").string(), "--out",
-                                            path(ticketName).string()});
+    std::vector<std::string> args = {"--script", script, "--snapshot-dir", path("pictures").string(), "--out",
+                                     path(ticketName).string()};
+    std::string binary = PDE_HOST_BINARY;
+    if (!wrapper.empty()) {
+      args.insert(args.begin(), binary);
+      args.insert(args.begin(), wrapper.begin() + 1, wrapper.end());
+      binary = wrapper.front();
+    }
+    hosttest::Result r = hosttest::runHost(binary.c_str(), dir_, args, {}, limit);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     return r.status == 0 ? hosttest::parseTicket(hosttest::readFile(path(ticketName))) : nullptr;
@@ -193,5 +202,35 @@ TEST_F(WholeProduct, EveryPanelThenExportAndImportIntoAFreshDialog) {
     if (fs::is_regular_file(picture)) fs::copy_file(picture, kept / name, fs::copy_options::overwrite_existing);
   }
 }
+
+#ifdef ORVEL_VALGRIND
+// Both runs under valgrind: no memory error and no block lost (definitely,
+// indirectly or possibly) at exit; valgrind's report is kept beside the
+// test program. No suppressions are needed.
+TEST_F(WholeProduct, BothRunsLoseNoMemoryUnderValgrind) {
+  const fs::path reports = fs::path(ORVEL_TEST_BINARY_DIR) / "valgrind";
+  fs::create_directories(reports);
+  const struct {
+    const char* script;
+    const char* ticket;
+    const char* report;
+  } kRuns[] = {{ORVEL_WHOLE_PRODUCT_SCRIPT, "written.plist", "whole-product.log"},
+               {ORVEL_WHOLE_PRODUCT_IMPORT_SCRIPT, "imported.plist", "whole-product-import.log"}};
+  for (const auto& run : kRuns) {
+    const std::string log = (reports / run.report).string();
+    CFDictionaryRef ticket = play(run.script, run.ticket,
+                                  {ORVEL_VALGRIND, "--leak-check=full", "--errors-for-leak-kinds=definite,indirect,possible",
+                                   "--error-exitcode=99", "--num-callers=30", "--log-file=" + log},
+                                  std::chrono::seconds(240));
+    EXPECT_NE(ticket, nullptr) << run.script << "\n" << hosttest::readFile(log);
+    if (ticket) CFRelease(ticket);
+  }
+  // The import found the file the first run exported.
+  CFDictionaryRef imported = hosttest::parseTicket(hosttest::readFile(path("imported.plist")));
+  ASSERT_NE(imported, nullptr);
+  expectNumbers(imported, std::begin(kImported), std::end(kImported));
+  CFRelease(imported);
+}
+#endif
 
 }  // namespace
