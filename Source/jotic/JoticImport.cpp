@@ -356,6 +356,29 @@ OSStatus updateKeptOwnSize(PMTicketRef ticket, CFDictionaryRef settings) {
   return status;
 }
 
+// The Job Notes panel writes the login name in place of a sender or
+// recipient name while its "Use Login Name" flag is on (a fresh dialog's
+// default), so a name the file carries would be replaced by the login name
+// at the panel's next write: an imported name that is not empty turns its
+// flag off, and the panel then shows and writes the imported name.
+OSStatus useImportedNames(PMTicketRef ticket, CFDictionaryRef settings) {
+  static const struct {
+    CFStringRef nameKey, flagKey;
+  } kNames[] = {
+      {CFSTR("com.orvel.print.JobNotesSenderName"), CFSTR("com.orvel.print.JobNotesSenderUseLoginName")},
+      {CFSTR("com.orvel.print.JobNotesRecipient"), CFSTR("com.orvel.print.JobNotesRecipientUseLoginName")},
+  };
+  OSStatus status = noErr;
+  for (const auto& n : kNames) {
+    const void* name = CFDictionaryGetValue(settings, n.nameKey);
+    if (!name || CFGetTypeID(name) != CFStringGetTypeID() || CFStringGetLength(static_cast<CFStringRef>(name)) == 0)
+      continue;
+    OSStatus s = PMTicketSetCFBoolean(ticket, kImportClient, n.flagKey, kCFBooleanFalse, false);
+    if (status == noErr) status = s;
+  }
+  return status;
+}
+
 }  // namespace
 
 // ---- The dialog -----------------------------------------------------------
@@ -618,5 +641,6 @@ OSStatus JOTICImportMergeIntoJobTicket(PMPrintSession session, CFDictionaryRef s
     setTicketValue(ticket, key, values[i]);
   }
   updateKeptOwnSize(ticket, settings);
+  useImportedNames(ticket, settings);
   return PDESync(session, 1);
 }

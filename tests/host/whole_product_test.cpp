@@ -86,6 +86,7 @@ const TextKey kWrittenTexts[] = {
 };
 const TextKey kImportedTexts[] = {
     {"com.orvel.print.JobNotesSheetMessage", "URGENT"},
+    {"com.orvel.print.JobNotesRecipient", "Print Room"},
 };
 
 // The pictures the two runs save: one per panel (the script's snapshot
