@@ -115,19 +115,14 @@ OSStatus AdvancedPrologue(PMPDEContext* context, OSType* creator, CFStringRef* k
   auto* c = new (std::nothrow) _AdvancedContext{};
   if (!c) return kPanelError;
   c->bundle = CFBundleGetBundleWithIdentifier(CFSTR(kOrvelPDEBundleIdentifier));
-  if (c->bundle)
-    c->title = CFBundleCopyLocalizedString(c->bundle, kAdvancedTitleKey, kAdvancedTitleKey, CFSTR("Localizable"));
+  c->title = CopyPanelTitle(c->bundle, kAdvancedTitleKey);
   c->bookletOrder = kBookletOrderLeftToRight;
   c->rotate = kRotateOff;
   c->emitJotic = 1;
   c->forceWidth = c->forceLength = kSettingMapUnsetValue;
-  if (context) *context = reinterpret_cast<PMPDEContext>(c);
   // The panel's own creator, as the print dialog has always known it.
-  if (creator) *creator = kAdvancedSignature;
-  if (kind) *kind = CFSTR(kOrvelPDEKind);
-  if (title && c->title) *title = c->title;
-  if (maxH) *maxH = 0;
-  if (maxV) *maxV = 0;
+  ReportPanelPrologue(reinterpret_cast<PMPDEContext>(c), kAdvancedSignature, c->title, context, creator, kind, title, maxH,
+                      maxV);
   return noErr;
 }
 

@@ -421,15 +421,9 @@ OSStatus BookletWatermarkPrologue(PMPDEContext* context, OSType* creator, CFStri
   c->watermarkPages = kBWAllPages;
   c->backgroundForms = new (std::nothrow) BackgroundFormsOptions();
   c->bundle = CFBundleGetBundleWithIdentifier(CFSTR(kOrvelPDEBundleIdentifier));
-  if (c->bundle)
-    c->title = CFBundleCopyLocalizedString(c->bundle, kBookletWatermarkTitleKey, kBookletWatermarkTitleKey,
-                                           CFSTR("Localizable"));
-  if (context) *context = reinterpret_cast<PMPDEContext>(c);
-  if (creator) *creator = kShellSignature;
-  if (kind) *kind = CFSTR(kOrvelPDEKind);
-  if (title && c->title) *title = c->title;
-  if (maxH) *maxH = 0;
-  if (maxV) *maxV = 0;
+  c->title = CopyPanelTitle(c->bundle, kBookletWatermarkTitleKey);
+  ReportPanelPrologue(reinterpret_cast<PMPDEContext>(c), kShellSignature, c->title, context, creator, kind, title, maxH,
+                      maxV);
   return noErr;
 }
 

@@ -96,15 +96,9 @@ OSStatus ImageOptionsPrologue(PMPDEContext* context, OSType* creator, CFStringRe
   if (!c) return kPanelError;
   InitializeHighlightColorOptions(&c->highlightColor);
   c->bundle = CFBundleGetBundleWithIdentifier(CFSTR(kOrvelPDEBundleIdentifier));
-  if (c->bundle)
-    c->title = CFBundleCopyLocalizedString(c->bundle, kImageOptionsTitleKey, kImageOptionsTitleKey,
-                                           CFSTR("Localizable"));
-  if (context) *context = reinterpret_cast<PMPDEContext>(c);
-  if (creator) *creator = kShellSignature;
-  if (kind) *kind = CFSTR(kOrvelPDEKind);
-  if (title && c->title) *title = c->title;
-  if (maxH) *maxH = 0;
-  if (maxV) *maxV = 0;
+  c->title = CopyPanelTitle(c->bundle, kImageOptionsTitleKey);
+  ReportPanelPrologue(reinterpret_cast<PMPDEContext>(c), kShellSignature, c->title, context, creator, kind, title, maxH,
+                      maxV);
   return noErr;
 }
 

@@ -150,14 +150,9 @@ OSStatus JobNotesPrologue(PMPDEContext* context, OSType* creator, CFStringRef* k
   }
   panel->useJobName = panel->senderUseLoginName = panel->recipientUseLoginName = kCFBooleanTrue;
   panel->bundle = CFBundleGetBundleWithIdentifier(CFSTR(kOrvelPDEBundleIdentifier));
-  if (panel->bundle)
-    panel->title = CFBundleCopyLocalizedString(panel->bundle, kJobNotesTitleKey, kJobNotesTitleKey, CFSTR("Localizable"));
-  *context = reinterpret_cast<PMPDEContext>(panel);
-  if (creator) *creator = kShellSignature;
-  if (kind) *kind = CFSTR(kOrvelPDEKind);
-  if (title && panel->title) *title = panel->title;
-  if (maxH) *maxH = 0;
-  if (maxV) *maxV = 0;
+  panel->title = CopyPanelTitle(panel->bundle, kJobNotesTitleKey);
+  ReportPanelPrologue(reinterpret_cast<PMPDEContext>(panel), kShellSignature, panel->title, context, creator, kind, title, maxH,
+                      maxV);
   return noErr;
 }
 

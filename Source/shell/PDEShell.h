@@ -190,3 +190,12 @@ OSStatus pdeShellEventHandler(EventHandlerCallRef callRef, EventRef event, void*
 void SyncPanels(PDEShellContext* context, PMPrintSession session, Boolean direction);
 // Writes the shell's own keys into the print-settings ticket.
 void StampShellTicket(PMTicketRef ticket);
+
+// For a sub-panel's Prologue: its localized title (the caller's; the key
+// itself when the table lacks it), NULL without a bundle.
+CFStringRef CopyPanelTitle(CFBundleRef bundle, CFStringRef titleKey);
+// What a sub-panel's Prologue answers: its context, its creator, the
+// product's pane kind, its title (borrowed; left alone when NULL) and no
+// size of its own. Each output may be NULL.
+void ReportPanelPrologue(PMPDEContext panel, OSType panelCreator, CFStringRef panelTitle, PMPDEContext* context,
+                         OSType* creator, CFStringRef* kind, CFStringRef* title, UInt32* maxH, UInt32* maxV);

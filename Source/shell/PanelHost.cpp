@@ -252,6 +252,20 @@ OSStatus pdeShellEventHandler(EventHandlerCallRef, EventRef event, void* userDat
   return eventNotHandledErr;
 }
 
+CFStringRef CopyPanelTitle(CFBundleRef bundle, CFStringRef titleKey) {
+  return bundle ? CFBundleCopyLocalizedString(bundle, titleKey, titleKey, CFSTR("Localizable")) : nullptr;
+}
+
+void ReportPanelPrologue(PMPDEContext panel, OSType panelCreator, CFStringRef panelTitle, PMPDEContext* context,
+                         OSType* creator, CFStringRef* kind, CFStringRef* title, UInt32* maxH, UInt32* maxV) {
+  if (context) *context = panel;
+  if (creator) *creator = panelCreator;
+  if (kind) *kind = CFSTR(kOrvelPDEKind);
+  if (title && panelTitle) *title = panelTitle;
+  if (maxH) *maxH = 0;
+  if (maxV) *maxV = 0;
+}
+
 void StampShellTicket(PMTicketRef ticket) {
   CFMutableDictionaryRef options = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
                                                              &kCFTypeDictionaryValueCallBacks);
