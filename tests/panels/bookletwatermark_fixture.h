@@ -49,18 +49,7 @@ class BookletWatermarkTest : public producttest::PanelWindowTest {
 
   // Prologue and Initialize (which reads the ticket); Open when asked.
   void start(bool open = true) {
-    OSType creator = 0;
-    CFStringRef kind = nullptr, title = nullptr;
-    UInt32 maxH = 1, maxV = 1;
-    ASSERT_EQ(BookletWatermarkPrologue(&context_, &creator, &kind, &title, &maxH, &maxV), noErr);
-    EXPECT_EQ(producttest::utf8(title), "Booklet/Watermark");
-    EXPECT_EQ(creator, OSType('Vshl'));
-    EXPECT_EQ(maxH + maxV, 0u);
-    PMPDEFlags flags = kPMPDENoFlags;
-    ASSERT_EQ(BookletWatermarkInitialize(context_, &flags, nullptr, pane_, session_), noErr);
-    if (open) {
-      ASSERT_EQ(BookletWatermarkOpen(context_), noErr);
-    }
+    startPanel(BookletWatermarkPrologue, BookletWatermarkInitialize, BookletWatermarkOpen, "Booklet/Watermark", open, &context_);
   }
   _BookletWatermarkContext* panel() const { return reinterpret_cast<_BookletWatermarkContext*>(context_); }
   OSStatus sync(Boolean direction) { return BookletWatermarkSync(context_, session_, direction); }

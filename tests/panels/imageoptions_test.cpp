@@ -40,18 +40,7 @@ class ImageOptionsTest : public producttest::PanelWindowTest {
 
   // Prologue and Initialize (which reads the ticket); Open when asked.
   void start(bool open = true) {
-    OSType creator = 0;
-    CFStringRef kind = nullptr, title = nullptr;
-    UInt32 maxH = 1, maxV = 1;
-    ASSERT_EQ(ImageOptionsPrologue(&context_, &creator, &kind, &title, &maxH, &maxV), noErr);
-    EXPECT_EQ(producttest::utf8(title), "Image Options");
-    EXPECT_EQ(creator, OSType('Vshl'));
-    EXPECT_EQ(maxH + maxV, 0u);
-    PMPDEFlags flags = kPMPDENoFlags;
-    ASSERT_EQ(ImageOptionsInitialize(context_, &flags, nullptr, pane_, session_), noErr);
-    if (open) {
-      ASSERT_EQ(ImageOptionsOpen(context_), noErr);
-    }
+    startPanel(ImageOptionsPrologue, ImageOptionsInitialize, ImageOptionsOpen, "Image Options", open, &context_);
   }
   ImageOptionsContext* panel() const { return reinterpret_cast<ImageOptionsContext*>(context_); }
   OSStatus sync(Boolean direction) { return ImageOptionsSync(context_, session_, direction); }

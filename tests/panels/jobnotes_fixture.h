@@ -52,19 +52,7 @@ class JobNotesTest : public producttest::PanelWindowTest {
 
   // Prologue and Initialize (which reads the ticket); Open when asked.
   void start(bool open = true) {
-    OSType creator = 0;
-    CFStringRef kind = nullptr, title = nullptr;
-    UInt32 maxH = 1, maxV = 1;
-    ASSERT_EQ(JobNotesPrologue(&context_, &creator, &kind, &title, &maxH, &maxV), noErr);
-    EXPECT_EQ(utf8(title), "Job Notes");
-    EXPECT_EQ(creator, OSType('Vshl'));
-    EXPECT_EQ(maxH, 0u);
-    EXPECT_EQ(maxV, 0u);
-    PMPDEFlags flags = kPMPDENoFlags;
-    ASSERT_EQ(JobNotesInitialize(context_, &flags, nullptr, pane_, session_), noErr);
-    if (open) {
-      ASSERT_EQ(JobNotesOpen(context_), noErr);
-    }
+    startPanel(JobNotesPrologue, JobNotesInitialize, JobNotesOpen, "Job Notes", open, &context_);
   }
   void terminate() {
     if (context_) JobNotesTerminate(context_, noErr);

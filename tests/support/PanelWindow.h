@@ -35,6 +35,27 @@ class PanelWindowTest : public ProductTest {
     ProductTest::TearDown();
   }
 
+  // A sub-panel's Prologue (its title, the shell's creator 'Vshl' and no
+  // size of its own checked) and Initialize on this pane, which reads the
+  // ticket; then Open when asked. The panel's context goes to *context.
+  template <typename Prologue, typename Initialize, typename Open>
+  void startPanel(Prologue prologue, Initialize initialize, Open openPanel, const char* expectedTitle, bool open,
+                  PMPDEContext* context) {
+    OSType creator = 0;
+    CFStringRef kind = nullptr, title = nullptr;
+    UInt32 maxH = 1, maxV = 1;
+    ASSERT_EQ(prologue(context, &creator, &kind, &title, &maxH, &maxV), noErr);
+    EXPECT_EQ(utf8(title), expectedTitle);
+    EXPECT_EQ(creator, OSType('Vshl'));
+    EXPECT_EQ(maxH, 0u);
+    EXPECT_EQ(maxV, 0u);
+    PMPDEFlags flags = kPMPDENoFlags;
+    ASSERT_EQ(initialize(*context, &flags, nullptr, pane_, session_), noErr);
+    if (open) {
+      ASSERT_EQ(openPanel(*context), noErr);
+    }
+  }
+
   PMPrintSession session_ = nullptr;
   PMTicketRef ticket_ = nullptr;
   WindowRef window_ = nullptr;
