@@ -45,6 +45,25 @@ class FileLock {
   int fd_;
 };
 
+// What to show of a failed run's standard error: the build's progress lines
+// would bury the cause, so every line that names an error and the last
+// lines, where the run stopped.
+std::string failureReport(const std::string& err) {
+  std::string errors, line;
+  for (size_t start = 0; start < err.size();) {
+    size_t end = err.find('\n', start);
+    if (end == std::string::npos) end = err.size();
+    line = err.substr(start, end - start);
+    if (line.find("rror") != std::string::npos || line.find("No space") != std::string::npos ||
+        line.find("Killed") != std::string::npos)
+      errors += line + "\n";
+    start = end + 1;
+  }
+  const size_t tailLength = 4000;
+  std::string tail = err.size() > tailLength ? err.substr(err.size() - tailLength) : err;
+  return "lines naming an error:\n" + errors + "\nthe end of standard error:\n" + tail;
+}
+
 class SampleCommand : public hosttest::TempDirTest {};
 
 TEST_F(SampleCommand, WritesOnlyTheTicketToStandardOutputWhileInstallingAndBuilding) {
@@ -69,7 +88,7 @@ TEST_F(SampleCommand, WritesOnlyTheTicketToStandardOutputWhileInstallingAndBuild
       command.c_str(), dir_, {},
       {"PATH=" + tools.string() + ":" + (searchPath ? searchPath : "/usr/bin:/bin"), "CMAKE_BUILD_PARALLEL_LEVEL=4"},
       std::chrono::seconds(900));
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << failureReport(r.err);
 
   // The install step ran in full, its progress on standard error.
   EXPECT_NE(r.err.find("install-deps: installing"), std::string::npos) << r.err;
