@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <span>
 
-#include "shell/SettingMap.h"
-#include "shell/TicketAccess.h"
+#include "services/SettingMap.h"
+#include "services/TicketAccess.h"
 #include "stock/StockMaps.h"
 
 namespace {
@@ -616,8 +616,12 @@ void WriteJOTICJobNotes(const JoticWriteSink* sink, CFDictionaryRef settings) {
 }
 
 void WriteJOTICJobNameAndUser(const JoticWriteSink* sink, CFDictionaryRef settings) {
-  JoticString job = isTrue(settings, K("JobNotesUseJobName")) ? escaped(settings, kJobNameKey)
-                                                              : escaped(settings, K("JobNotesJobName"));
+  // With "use the document's name" on, a job whose document has no name
+  // takes the Job Notes job name the panel stored, so that the sender is
+  // not lost with the missing document name.
+  JoticString job;
+  if (isTrue(settings, K("JobNotesUseJobName"))) job = escaped(settings, kJobNameKey);
+  if (!job) job = escaped(settings, K("JobNotesJobName"));
   JoticString user = escaped(settings, K("JobNotesSenderName"));
   if (job && user) WriteJoticOpAttrib(sink, 0, job->c_str(), user->c_str());
 }

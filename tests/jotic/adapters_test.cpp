@@ -596,4 +596,39 @@ TEST(JoticCoversPadsInserts, FromTheSettings) {
   EXPECT_NE(inserts.find("<x-dimension syntax=\"integer\">21000</x-dimension>"), std::string::npos);
 }
 
+// The operation attributes: the job name is the document's when "use the
+// document's name" is on, else the Job Notes name; a document without a
+// name falls back to the Job Notes name rather than losing the sender.
+TEST(JoticJobNameAndUser, JobNameSourcesAndTheSender) {
+  struct Case {
+    std::string settings;
+    const char* job;  // nullptr: nothing written
+  };
+  const std::string document = str("com.apple.print.JobInfo.PMJobName", "Report.pdf");
+  const std::string notesName = str("com.orvel.print.JobNotesJobName", "ann");
+  const std::string sender = str("com.orvel.print.JobNotesSenderName", "Zo&amp;e");
+  for (const Case& c : std::vector<Case>{
+           {yes("com.orvel.print.JobNotesUseJobName") + document + notesName + sender, "Report.pdf"},
+           {no("com.orvel.print.JobNotesUseJobName") + document + notesName + sender, "ann"},
+           {yes("com.orvel.print.JobNotesUseJobName") + notesName + sender, "ann"},
+           {document + notesName + sender, "ann"},
+           {yes("com.orvel.print.JobNotesUseJobName") + document + notesName, nullptr},
+           {yes("com.orvel.print.JobNotesUseJobName") + sender, nullptr},
+       }) {
+    Held<CFDictionaryRef> s(plist(c.settings));
+    WriteJOTICJobNameAndUser(&kCapture, s);
+    std::string text = take();
+    if (!c.job) {
+      EXPECT_EQ(text, "") << c.settings;
+      continue;
+    }
+    EXPECT_NE(text.find(std::string("<job-name syntax=\"name\" xml:space=\"preserve\">") + c.job + "</job-name>"),
+              std::string::npos)
+        << c.settings << "\n" << text;
+    EXPECT_NE(text.find("<requesting-user-name syntax=\"name\" xml:space=\"preserve\">Zo&amp;e</requesting-user-name>"),
+              std::string::npos)
+        << text;
+  }
+}
+
 }  // namespace
