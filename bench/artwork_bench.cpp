@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 namespace {
 

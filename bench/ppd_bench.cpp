@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 namespace {
 

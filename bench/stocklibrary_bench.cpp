@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/cf.h"
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 #include "stock/StockLibrary.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "jotic/JoticImport.h"
 #include "jotic/JoticImportFeature.h"
 #include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace fs = std::filesystem;
 

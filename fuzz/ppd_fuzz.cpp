@@ -20,7 +20,7 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/cf.h"
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 
 namespace fs = std::filesystem;
 

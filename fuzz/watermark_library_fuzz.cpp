@@ -15,7 +15,7 @@
 
 #include "panels/watermark/WatermarkLibrary.h"
 #include "platform/cf.h"
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 
 namespace fs = std::filesystem;
 

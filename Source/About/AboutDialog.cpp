@@ -7,9 +7,9 @@
 
 #include "About/DeviceMimic.h"
 #include "platform/print.h"
-#include "shell/LocalizedText.h"
-#include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
+#include "services/LocalizedText.h"
+#include "services/PaneServices.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Process-wide state: none.
 #include "About/DeviceMimic.h"
 
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "shell/PDEShell.h"
+#include "services/PaneServices.h"
 
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "jotic/JoticAdapters.h"
 #include "jotic/JoticEmit.h"
-#include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
+#include "services/PaneServices.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

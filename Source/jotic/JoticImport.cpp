@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "jotic/JoticImportFeature.h"
-#include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
+#include "services/PaneServices.h"
+#include "services/TicketAccess.h"
 #include "platform/system.h"
 
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/SystemFacts.h"
-#include "shell/TicketAccess.h"
+#include "services/SystemFacts.h"
+#include "services/TicketAccess.h"
 #include "stock/StockMaps.h"
 #include "stock/StockMenu.h"
 

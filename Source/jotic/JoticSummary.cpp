@@ -3,9 +3,9 @@
 
 #include "paperoutput/PaperOutputMaps.h"
 #include "panels/ImageShift.h"
-#include "shell/PDEShell.h"
-#include "shell/SettingMap.h"
-#include "shell/TicketAccess.h"
+#include "services/PaneServices.h"
+#include "services/SettingMap.h"
+#include "services/TicketAccess.h"
 #include "stock/StockMaps.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "jotic/JoticSummaryWindow.h"
 
 #include "jotic/JoticSummary.h"
-#include "shell/LocalizedText.h"
-#include "shell/PDEShell.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/PaneServices.h"
+#include "services/ViewLayout.h"
 #include "stock/StockDialogSupport.h"
 
 namespace {

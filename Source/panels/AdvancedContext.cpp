@@ -7,7 +7,7 @@
 
 #include "paperoutput/PaperOutputContext.h"
 #include "panels/AdvancedPanel.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 const _SettingMap BookletLayoutOrderMap[] = {
     {CFSTR("RightToLeft"), kBookletOrderRightToLeft, 0, NULL, false},

@@ -8,13 +8,13 @@
 
 #include "panels/ImageShift.h"
 #include "panels/ImageShiftDialog.h"
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/VComboBox.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/VComboBox.h"
+#include "services/ViewLayout.h"
 
 const _SettingMap BackgroundFormsMap[] = {{CFSTR("UseJobName"), kBFUseJobNameValue, 0, nullptr, false},
                                           {nullptr, 0, 0, nullptr, false}};

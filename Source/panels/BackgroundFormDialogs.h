@@ -37,7 +37,7 @@
 #include "panels/BackgroundFormsOptions.h"
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 #define kBackgroundFormsNib CFSTR("BackgroundForms")
 #define kSavedBackgroundFormWindow CFSTR("SaveAs")

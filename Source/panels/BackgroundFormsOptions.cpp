@@ -1,8 +1,8 @@
 // The background-forms record, its dictionary form and its shared histories.
 #include "panels/BackgroundFormsOptions.h"
 
-#include "shell/Preferences.h"
-#include "shell/TicketAccess.h"
+#include "services/Preferences.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

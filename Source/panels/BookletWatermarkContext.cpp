@@ -9,8 +9,8 @@
 #include "panels/watermark/FontEmbedding.h"
 #include "panels/watermark/WatermarkLibrary.h"
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/PPDAccess.h"
-#include "shell/TicketAccess.h"
+#include "services/PPDAccess.h"
+#include "services/TicketAccess.h"
 #include "stock/JobPages.h"
 #include "stock/Stock.h"
 

@@ -53,8 +53,8 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/PDEShell.h"
-#include "shell/SettingMap.h"
+#include "services/PaneServices.h"
+#include "services/SettingMap.h"
 
 // Ticket keys of the watermark (SInt32 numbers, client the printing
 // manager's). The booklet, duplex, special-page, job-type and

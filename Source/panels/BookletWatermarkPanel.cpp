@@ -12,11 +12,11 @@
 #include "paperoutput/PaperOutputDialogs.h"
 #include "paperoutput/BookletCreationDialog.h"
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/LocalizedText.h"
-#include "shell/SystemFacts.h"
-#include "shell/TicketAccess.h"
-#include "shell/UTF8Text.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/SystemFacts.h"
+#include "services/TicketAccess.h"
+#include "services/UTF8Text.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 struct _BookletWatermarkContext;
 

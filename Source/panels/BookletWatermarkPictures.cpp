@@ -3,7 +3,7 @@
 
 #include "panels/BookletWatermarkContext.h"
 #include "paperoutput/BookletCreationDialog.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 
 
 CFStringRef BookletPictureName(const _BookletWatermarkContext* c) {

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

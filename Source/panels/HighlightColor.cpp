@@ -1,9 +1,9 @@
 // The highlight-colour record, its maps, dictionary form and summary.
 #include "panels/HighlightColor.h"
 
-#include "shell/LocalizedText.h"
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 
 // Rows: key, value, command, installed feature, required state.
 const _SettingMap HighlightPrintingColorMap[] = {

@@ -11,7 +11,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 // The job's highlight-colour choices, copied whole. Colour values are those
 // of the maps below; 13 is the record's custom sRGB/HSV colour, 15 its

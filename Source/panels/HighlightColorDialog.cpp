@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "panels/ImageOptionsPanel.h"
-#include "shell/LocalizedText.h"
-#include "shell/TicketAccess.h"
+#include "services/LocalizedText.h"
+#include "services/TicketAccess.h"
 
 // Rows: key, value, command, installed feature, required state.
 const _SettingMap ResolutionMap[] = {

@@ -28,8 +28,8 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/PDEShell.h"
-#include "shell/SettingMap.h"
+#include "services/PaneServices.h"
+#include "services/SettingMap.h"
 
 // Ticket keys (client "V", CFIndex numbers).
 #define kImageOptionsClient CFSTR("V")

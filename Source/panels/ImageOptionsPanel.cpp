@@ -6,8 +6,8 @@
 #include "panels/HighlightColorDialog.h"
 #include "panels/ImageOptionsContext.h"
 #include "panels/ImageOptionsPictures.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "panels/ImageOptionsPictures.h"
 
 #include "panels/ImageOptionsContext.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <limits>
 
 #include "panels/ImageShiftDialog.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 
 // Rows: key, value, command, installed feature, required state.
 const _SettingMap ImageShiftOptions1SidedMap[] = {

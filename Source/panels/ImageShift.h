@@ -14,7 +14,7 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 // The image-shift settings of the job or of one exception page, copied by
 // value.

@@ -2,11 +2,11 @@
 #include "panels/ImageShiftDialog.h"
 
 #include "panels/ImageShiftPaperSize.h"
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/ViewLayout.h"
 #include "stock/JobPageMaps.h"
 
 namespace {

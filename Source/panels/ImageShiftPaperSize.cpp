@@ -1,7 +1,7 @@
 // The paper name shown by the image-shift dialog.
 #include "panels/ImageShiftPaperSize.h"
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/StockMenu.h"
 
 CFStringRef CopyImageShiftPaperSizeText(CFBundleRef bundle, SInt32 paperSize) {

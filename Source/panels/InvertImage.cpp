@@ -1,8 +1,8 @@
 // The invert-image record, its dictionary form and its optional controls.
 #include "panels/InvertImage.h"
 
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "panels/JobNotesPanel.h"
-#include "shell/ImageImportManager.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/VComboBox.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/VComboBox.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 const _SettingMap LoginNameMap[] = {{CFSTR("UseLoginName"), kJobNotesUseLoginNameValue, 0, nullptr, false},
                                     {nullptr, 0, 0, nullptr, false}};

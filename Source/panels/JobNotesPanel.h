@@ -31,8 +31,8 @@
 #include "platform/print.h"
 #include "platform/ui.h"
 #include "panels/JobNotesPreferences.h"
-#include "shell/PDEShell.h"
-#include "shell/SettingMap.h"
+#include "services/PaneServices.h"
+#include "services/SettingMap.h"
 
 #define kJobNotesNibName CFSTR("JobNotes")
 #define kJobNotesPanelWindowName CFSTR("JobNotesEnhanced")

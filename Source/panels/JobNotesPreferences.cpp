@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "shell/Help.h"
-#include "shell/LocalizedText.h"
-#include "shell/Preferences.h"
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/LocalizedText.h"
+#include "services/Preferences.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

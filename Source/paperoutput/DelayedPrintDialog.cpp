@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

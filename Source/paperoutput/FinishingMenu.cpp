@@ -5,8 +5,8 @@
 #include "paperoutput/FinishingMenu.h"
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/PPDAccess.h"
-#include "shell/SettingMap.h"
+#include "services/PPDAccess.h"
+#include "services/SettingMap.h"
 
 namespace {
 

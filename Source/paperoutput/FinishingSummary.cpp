@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/LocalizedText.h"
+#include "services/LocalizedText.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "paperoutput/PadPrintMenu.h"
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 #include "stock/StockDialogSupport.h"
 
 _PadPrintControl padPrintCtrl[4] = {{nullptr, {kPadSignature, kPadCountArrowsID}},

@@ -7,8 +7,8 @@
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/PaperOutputDialogs.h"
 #include "paperoutput/PaperOutputPanel.h"
-#include "shell/PPDAccess.h"
-#include "shell/TicketAccess.h"
+#include "services/PPDAccess.h"
+#include "services/TicketAccess.h"
 
 SInt32 duplexFinisherPreviousValue = 0;
 

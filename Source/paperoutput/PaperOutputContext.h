@@ -22,8 +22,8 @@
 #include "platform/print.h"
 #include "platform/ui.h"
 #include "platform/system.h"
-#include "shell/PDEShell.h"
-#include "shell/SettingMap.h"
+#include "services/PaneServices.h"
+#include "services/SettingMap.h"
 #include "stock/Stock.h"
 #include "stock/StockMenu.h"
 

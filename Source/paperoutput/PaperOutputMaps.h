@@ -5,7 +5,7 @@
 // No process-wide state beyond the constant tables.
 #pragma once
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 // 1 "Normal Print", 3 "SavedJob", 9 "BackgroundForms".
 extern const _SettingMap JobTypeMap[];

@@ -10,9 +10,9 @@
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/PaperOutputMaps.h"
 #include "paperoutput/PaperOutputPictures.h"
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
+#include "services/ViewLayout.h"
 #include "stock/StockMenu.h"
 #include "stock/StockSummary.h"
 

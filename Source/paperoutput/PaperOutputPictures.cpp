@@ -7,8 +7,8 @@
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/PaperOutputMaps.h"
 #include "paperoutput/PaperOutputPanel.h"
-#include "shell/ImageImportManager.h"
-#include "shell/SettingMap.h"
+#include "services/ImageImportManager.h"
+#include "services/SettingMap.h"
 
 namespace {
 

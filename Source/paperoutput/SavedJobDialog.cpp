@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/VComboBox.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/VComboBox.h"
+#include "services/ViewLayout.h"
 
 const _SettingMap SavedJobSaveOptionRadioMap[] = {{CFSTR("Save"), kSaveDispositionSave, 0, nullptr, false},
                                                   {CFSTR("SavePrint"), kSaveDispositionSavePrint, 0, nullptr, false},

@@ -22,20 +22,9 @@
 #include "platform/print.h"
 #include "platform/system.h"
 #include "platform/ui.h"
+#include "services/PaneServices.h"
 
 class ImageImportManager;
-
-// The sub-panels' interface: a pointer to a table laid out like the print
-// dialog's extension interface (Retain, Release, GetAPIVersion, Prologue,
-// Initialize, Sync, GetSummaryText, Open, Close, Terminate). Sub-panels
-// leave the first three slots NULL.
-typedef PlugInIntfVTable PDEPanelInterfaceTable;
-struct PDEPanelInterface {
-  const PDEPanelInterfaceTable* vtable;
-};
-// A panel's getter, exported by name from the bundle. Answers 0 and the
-// panel's interface (NULL when it could not be made).
-typedef OSStatus (*PDEPanelInterfaceGetter)(PDEPanelInterface** out);
 
 // The getter names of the six panels in tab order, NULL-ended.
 extern const CFStringRef PanelInterfaces[];
@@ -82,13 +71,8 @@ struct PDEShellContext {
 
 // The shell's fixed identifiers.
 #define kOrvelPDEFactoryIDStr "3E1D5B72-6C08-4F9A-B2D4-71A0C9E5F318"
-#define kOrvelPDEBundleIdentifier "com.orvel.print.pde.orvelfeatures.lm280.hlc"
-#define kOrvelPDEKind "com.orvel.print.pde.orvelfeatureskind"
 enum {
   kOrvelPDECreator = 'pde ',
-  kOrvelPDEMaxH = 540,
-  kOrvelPDEMaxV = 491,
-  kShellSignature = 'Vshl',
   kShellViewID = 10,
   kShellPanelFrameID = 15,
   kShellPanelPopupID = 16,
@@ -151,14 +135,8 @@ OSStatus OrvelPDEOpen(PMPDEContext context);
 OSStatus OrvelPDEClose(PMPDEContext context);
 OSStatus OrvelPDETerminate(PMPDEContext context, OSStatus status);
 
-// Services for the rest of the product.
-// The running pane's print session; NULL outside Initialize .. Terminate.
-PMPrintSession GetCurrentPrintSession();
-// The plug-in bundle (not retained for the caller).
-CFBundleRef GetPDEBundle();
-// Runs Sync on gContext with the current print session and direction; the
-// session argument is not used.
-OSStatus PDESync(PMPrintSession session, Boolean direction);
+// GetCurrentPrintSession, GetPDEBundle and PDESync (services/PaneServices.h)
+// are defined in PDEPlugin.cpp.
 // Makes the pane the running one when it was set up for a printer: gContext,
 // gCurrentPrintSession and lastTabIndex become the pane's (the running
 // pane's lastTabIndex is kept in its context meanwhile). The entry points
@@ -190,12 +168,3 @@ OSStatus pdeShellEventHandler(EventHandlerCallRef callRef, EventRef event, void*
 void SyncPanels(PDEShellContext* context, PMPrintSession session, Boolean direction);
 // Writes the shell's own keys into the print-settings ticket.
 void StampShellTicket(PMTicketRef ticket);
-
-// For a sub-panel's Prologue: its localized title (the caller's; the key
-// itself when the table lacks it), NULL without a bundle.
-CFStringRef CopyPanelTitle(CFBundleRef bundle, CFStringRef titleKey);
-// What a sub-panel's Prologue answers: its context, its creator, the
-// product's pane kind, its title (borrowed; left alone when NULL) and no
-// size of its own. Each output may be NULL.
-void ReportPanelPrologue(PMPDEContext panel, OSType panelCreator, CFStringRef panelTitle, PMPDEContext* context,
-                         OSType* creator, CFStringRef* kind, CFStringRef* title, UInt32* maxH, UInt32* maxV);

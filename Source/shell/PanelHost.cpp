@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
-#include "shell/Help.h"
+#include "services/TicketAccess.h"
+#include "services/Help.h"
 #include "platform/system.h"
 #include "stock/PrinterPaperList.h"
 #include "stock/StockLibrary.h"
@@ -250,20 +250,6 @@ OSStatus pdeShellEventHandler(EventHandlerCallRef, EventRef event, void* userDat
     return noErr;
   }
   return eventNotHandledErr;
-}
-
-CFStringRef CopyPanelTitle(CFBundleRef bundle, CFStringRef titleKey) {
-  return bundle ? CFBundleCopyLocalizedString(bundle, titleKey, titleKey, CFSTR("Localizable")) : nullptr;
-}
-
-void ReportPanelPrologue(PMPDEContext panel, OSType panelCreator, CFStringRef panelTitle, PMPDEContext* context,
-                         OSType* creator, CFStringRef* kind, CFStringRef* title, UInt32* maxH, UInt32* maxV) {
-  if (context) *context = panel;
-  if (creator) *creator = panelCreator;
-  if (kind) *kind = CFSTR(kOrvelPDEKind);
-  if (title && panelTitle) *title = panelTitle;
-  if (maxH) *maxH = 0;
-  if (maxV) *maxV = 0;
 }
 
 void StampShellTicket(PMTicketRef ticket) {

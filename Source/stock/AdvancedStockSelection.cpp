@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/SettingMap.h"
-#include "shell/VComboBox.h"
-#include "shell/ViewLayout.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/SettingMap.h"
+#include "services/VComboBox.h"
+#include "services/ViewLayout.h"
 #include "stock/StockDialogSupport.h"
 #include "stock/StockIcon.h"
 #include "stock/StockLibrary.h"

@@ -1,12 +1,12 @@
 // The covers dialog.
 #include "stock/CoversDialog.h"
 
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 #include "stock/DialogSupport.h"
 #include "stock/JobPageMaps.h"
 #include "stock/JobPagesPanel.h"

@@ -9,12 +9,12 @@
 #include <climits>
 #include <cmath>
 
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/SettingMap.h"
-#include "shell/SpinControl.h"
-#include "shell/SystemFacts.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/SettingMap.h"
+#include "services/SpinControl.h"
+#include "services/SystemFacts.h"
+#include "services/ViewLayout.h"
 #include "stock/StockDialogSupport.h"
 
 SInt32 gCurrentUnits = kUnitsNotChosen;

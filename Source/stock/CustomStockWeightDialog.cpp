@@ -1,10 +1,10 @@
 // The custom paper weight dialog.
 #include "stock/CustomStockWeightDialog.h"
 
-#include "shell/LocalizedText.h"
-#include "shell/SettingMap.h"
-#include "shell/SpinControl.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/SettingMap.h"
+#include "services/SpinControl.h"
+#include "services/ViewLayout.h"
 #include "stock/StockDialogSupport.h"
 
 OSStatus InitializeCustomStockWeightDialog(_CustomStockWeightDialogContext* context) {

@@ -2,7 +2,7 @@
 #include "stock/DialogSupport.h"
 
 #include "platform/graphics.h"
-#include "shell/InputLimits.h"
+#include "services/InputLimits.h"
 #include "stock/JobPagesPanel.h"
 
 void SetPagesText(ControlRef field, CFStringRef text) {

@@ -3,12 +3,12 @@
 
 #include <vector>
 
-#include "shell/Help.h"
-#include "shell/ImageImportManager.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ImageImportManager.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/ViewLayout.h"
 #include "stock/DialogSupport.h"
 #include "stock/PageRanges.h"
 #include "stock/JobPageMaps.h"

@@ -5,7 +5,7 @@
 // Main thread only; no process-wide state.
 #pragma once
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 // Two-sided printing of an exception page (unset: the job's setting).
 enum { kPlexSimplex = 1, kPlexDuplex = 2, kPlexDuplexShort = 3 };

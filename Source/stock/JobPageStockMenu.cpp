@@ -1,7 +1,7 @@
 // The special pages' side of the stock menus.
 #include "stock/JobPageStockMenu.h"
 
-#include "shell/ViewLayout.h"
+#include "services/ViewLayout.h"
 #include "stock/StockSummary.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/Stock.h"
 #include "stock/StockMenu.h"
 

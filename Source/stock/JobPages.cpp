@@ -1,7 +1,7 @@
 // The special pages, their dictionary forms and the owning lists.
 #include "stock/JobPages.h"
 
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

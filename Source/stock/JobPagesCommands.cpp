@@ -3,7 +3,7 @@
 // states of the command buttons.
 #include <vector>
 
-#include "shell/LocalizedText.h"
+#include "services/LocalizedText.h"
 #include "stock/CoversDialog.h"
 #include "stock/DialogSupport.h"
 #include "stock/ExceptionsDialog.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
 #include "stock/DialogSupport.h"
 #include "stock/JobPageMaps.h"
 #include "stock/JobPageStockMenu.h"

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 #include "stock/DialogSupport.h"
 
 _SpecialPagesContext* _specialPagesContext = NULL;

@@ -17,7 +17,7 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/PDEShell.h"
+#include "services/PaneServices.h"
 #include "stock/JobPages.h"
 
 #define kSpecialPagesNibName CFSTR("SpecialPages")

@@ -1,9 +1,9 @@
 // The named-paper library's custom-name dialog.
 #include "stock/NamedPaperCustomNameDialog.h"
 
-#include "shell/Help.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
+#include "services/Help.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
 #include "stock/NamedPaperDialog.h"
 #include "stock/StockDialogSupport.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 #include "stock/NamedPaperDialogCommands.h"
 #include "stock/NamedPaperDialogList.h"
 #include "stock/PrinterStockBiDi.h"

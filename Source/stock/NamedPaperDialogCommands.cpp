@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/Help.h"
-#include "shell/LocalizedText.h"
+#include "services/Help.h"
+#include "services/LocalizedText.h"
 #include "stock/AdvancedStockSelection.h"
 #include "stock/NamedPaperDialogList.h"
 #include "stock/PrinterStockBiDi.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
 #include "stock/NamedPaperDialogCommands.h"
 #include "stock/StockDialogSupport.h"
 #include "stock/StockMaps.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/LocalizedText.h"
+#include "services/LocalizedText.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/PrinterPaperList.h"
 #include "stock/StockMaps.h"
 

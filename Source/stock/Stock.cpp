@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "stock/StockMaps.h"
 
 namespace {

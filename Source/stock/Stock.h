@@ -35,7 +35,7 @@
 #pragma once
 
 #include "platform/cf.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 class Stock {
  public:

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/VComboBox.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/VComboBox.h"
 #include "stock/StockDialogSupport.h"
 
 namespace {

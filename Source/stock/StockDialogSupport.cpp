@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/Help.h"
-#include "shell/LocalizedText.h"
-#include "shell/ImageImportManager.h"
-#include "shell/SpinControl.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/LocalizedText.h"
+#include "services/ImageImportManager.h"
+#include "services/SpinControl.h"
+#include "services/ViewLayout.h"
 
 OSStatus CreateStockDialogWindow(CFBundleRef bundle, CFStringRef nibName, CFStringRef windowName, const char* caller,
                                  WindowRef* window) {

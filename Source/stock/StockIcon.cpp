@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "stock/StockMenu.h"
 
 namespace {

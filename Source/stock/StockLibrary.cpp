@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "shell/Preferences.h"
-#include "shell/TicketAccess.h"
+#include "services/Preferences.h"
+#include "services/TicketAccess.h"
 #include "stock/StockMaps.h"
 #include "stock/StockMenu.h"
 

@@ -1,9 +1,9 @@
 // The Named Paper dialog's preferences dialog.
 #include "stock/StockLibraryPreferencesDialog.h"
 
-#include "shell/Help.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 #include "stock/NamedPaperDialog.h"
 #include "stock/StockDialogSupport.h"
 

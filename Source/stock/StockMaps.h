@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/cf.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 // The size code of a custom size given by a stock's width and length.
 constexpr SInt32 kStockSizeCustom = 75;

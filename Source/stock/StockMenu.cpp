@@ -3,7 +3,7 @@
 #include "stock/StockMenu.h"
 
 
-#include "shell/SystemFacts.h"
+#include "services/SystemFacts.h"
 #include "stock/StockIcon.h"
 #include "stock/StockMaps.h"
 #include "stock/StockMenuCommands.h"

@@ -19,7 +19,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/Stock.h"
 
 // How a dialog edits its record: 0 add, 1 edit, 2 copy.

@@ -39,7 +39,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/Stock.h"
 #include "stock/StockMenu.h"
 

@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
+#include "services/ViewLayout.h"
 #include "stock/StockMaps.h"
 #include "stock/StockMenu.h"
 

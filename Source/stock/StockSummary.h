@@ -10,7 +10,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/Stock.h"
 
 // The stock source that feeds the sheets from the post-print inserter.

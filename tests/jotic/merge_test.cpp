@@ -9,7 +9,7 @@
 #include "jotic/DeviceProfile.h"
 #include "jotic/JoticImport.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "shell/shell_fixture.h"
 #include "support/NumberDictionary.h"
 

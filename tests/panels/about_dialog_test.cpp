@@ -9,8 +9,8 @@
 #include "About/AboutDialog.h"
 #include "About/DeviceMimic.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
-#include "shell/TicketAccess.h"
+#include "services/PPDAccess.h"
+#include "services/TicketAccess.h"
 #include "shell/ppd_test_support.h"
 #include "support/ProductFixture.h"
 

@@ -15,7 +15,7 @@
 #include "platform/robot.h"
 #include "shell/PDEShell.h"
 #include "shell/TempFolders.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "support/PanelWindow.h"
 

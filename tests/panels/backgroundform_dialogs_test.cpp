@@ -16,9 +16,9 @@
 #include "panels/BookletWatermarkDialogs.h"
 #include "platform/robot.h"
 #include "platform/system.h"
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 #include "shell/TempFolders.h"
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 #include "support/ProductFixture.h"
 
 namespace {

@@ -17,8 +17,9 @@
 #include "paperoutput/PaperOutputContext.h"
 #include "platform/print.h"
 #include "platform/robot.h"
-#include "shell/PPDAccess.h"
-#include "shell/TicketAccess.h"
+#include "services/PPDAccess.h"
+#include "shell/PDEShell.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "support/PanelWindow.h"
 

@@ -12,7 +12,7 @@
 #include "panels/watermark/WatermarkEditor.h"
 #include "paperoutput/BookletCreationDialog.h"
 #include "platform/system.h"
-#include "shell/Help.h"
+#include "services/Help.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "panels/FullColorOptions.h"
 #include "platform/cf.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

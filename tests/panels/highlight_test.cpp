@@ -13,7 +13,7 @@
 #include "platform/graphics/GraphicsImpl.h"
 #include "platform/robot.h"
 #include "platform/ui/ViewDrawing.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "support/ProductFixture.h"
 

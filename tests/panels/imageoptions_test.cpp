@@ -15,7 +15,7 @@
 #include "panels/ImageOptionsPictures.h"
 #include "platform/print.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "support/PanelWindow.h"
 

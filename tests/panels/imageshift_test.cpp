@@ -10,7 +10,7 @@
 #include "panels/ImageShiftDialog.h"
 #include "platform/print.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "support/ProductFixture.h"
 

@@ -14,7 +14,7 @@
 #include "platform/print.h"
 #include "platform/robot.h"
 #include "platform/system/Provider.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/PanelWindow.h"
 
 namespace jobnotestest {

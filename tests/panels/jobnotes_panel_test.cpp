@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "jobnotes_fixture.h"
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "panels/JobNotesPreferences.h"
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 #include "support/ProductFixture.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "platform/print.h"
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "support/cf_test_support.h"
 
 namespace potest {

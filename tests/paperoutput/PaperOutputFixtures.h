@@ -13,7 +13,7 @@
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell/TempFolders.h"
 
 namespace potest {

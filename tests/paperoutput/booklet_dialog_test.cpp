@@ -13,7 +13,7 @@
 #include "paperoutput/PanelFixture.h"
 #include "paperoutput/PaperOutputCommands.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "panels/BackgroundFormsOptions.h"
 #include "paperoutput/PanelFixture.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

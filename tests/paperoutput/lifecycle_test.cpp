@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "paperoutput/PaperOutputFixtures.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "stock/StockLibrary.h"
 
 namespace {

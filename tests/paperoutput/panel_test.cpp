@@ -6,8 +6,8 @@
 
 #include "paperoutput/PanelFixture.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/TicketAccess.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "paperoutput/SavedJobDialog.h"
 #include "platform/robot.h"
 #include "shell/TempFolders.h"
-#include "shell/TicketAccess.h"
-#include "shell/VComboBox.h"
+#include "services/TicketAccess.h"
+#include "services/VComboBox.h"
 
 namespace {
 

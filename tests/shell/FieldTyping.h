@@ -9,7 +9,7 @@
 
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
-#include "shell/InputLimits.h"
+#include "services/InputLimits.h"
 #include "shell/TempFolders.h"
 
 namespace shelltest {

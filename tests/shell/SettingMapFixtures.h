@@ -11,10 +11,10 @@
 
 #include "platform/cf.h"
 #include "shell/FieldTyping.h"
-#include "shell/PPDAccess.h"
-#include "shell/Preferences.h"
+#include "services/PPDAccess.h"
+#include "services/Preferences.h"
 #include "shell/TempFolders.h"
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 #include "shell/ppd_test_support.h"
 
 namespace shelltest {

@@ -8,7 +8,7 @@
 #include "platform/graphics/GraphicsTestSupport.h"
 #include "platform/system.h"
 #include "platform/ui.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 
 namespace {
 

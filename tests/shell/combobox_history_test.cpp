@@ -10,7 +10,7 @@
 #include "platform/ui.h"
 #include "shell/FieldTyping.h"
 #include "shell/SettingMapFixtures.h"
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/robot.h"
 #include "platform/ui.h"
-#include "shell/CustomValueDialog.h"
+#include "services/CustomValueDialog.h"
 #include "shell/TempFolders.h"
 
 namespace {

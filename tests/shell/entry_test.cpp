@@ -11,7 +11,7 @@
 #include "platform/system/Provider.h"
 #include "platform/ui/AppleHelp.h"
 #include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "shell_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "TempFolders.h"
 #include "platform/system.h"
 #include "platform/ui.h"
-#include "shell/Help.h"
+#include "services/Help.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/system.h"
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
-#include "shell/InputLimits.h"
+#include "services/InputLimits.h"
 #include "shell/FieldTyping.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "TempFolders.h"
 #include "platform/ui.h"
 #include "platform/ui/ViewImpl.h"
-#include "shell/ViewLayout.h"
+#include "services/ViewLayout.h"
 
 // Rect is the toolkit's global record: its comparison and printing live
 // beside it for the assertions to find.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "shell/PDEShell.h"
 #include "support/cf_test_support.h"
 #include "shell_fixture.h"

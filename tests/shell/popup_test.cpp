@@ -11,7 +11,7 @@
 #include "platform/robot.h"
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "shell/SettingMapFixtures.h"
 
 namespace {

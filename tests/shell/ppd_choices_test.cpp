@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell/ppd_test_support.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -13,7 +13,7 @@
 
 #include "host/temp_dir.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell/ppd_test_support.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

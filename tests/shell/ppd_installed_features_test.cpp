@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "host/temp_dir.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell/ppd_test_support.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell/ppd_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "host/temp_dir.h"
 #include "platform/system.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell/ppd_test_support.h"
 
 namespace {

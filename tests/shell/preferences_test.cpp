@@ -14,7 +14,7 @@
 #include <string>
 
 #include "TempFolders.h"
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "shell/SettingMapFixtures.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "platform/ui.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/ViewImpl.h"
-#include "shell/InputLimits.h"
+#include "services/InputLimits.h"
 #include "shell/FieldTyping.h"
-#include "shell/SpinControl.h"
+#include "services/SpinControl.h"
 
 namespace {
 

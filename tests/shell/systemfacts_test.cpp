@@ -10,8 +10,8 @@
 #include "platform/print.h"
 #include "platform/system.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
-#include "shell/SystemFacts.h"
+#include "services/PPDAccess.h"
+#include "services/SystemFacts.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "TempFolders.h"
 #include "platform/ui.h"
 #include "platform/ui/ViewImpl.h"
-#include "shell/LocalizedText.h"
+#include "services/LocalizedText.h"
 
 namespace {
 

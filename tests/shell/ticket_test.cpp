@@ -7,7 +7,7 @@
 
 #include "platform/cf.h"
 #include "platform/print.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "shell_fixture.h"
 
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

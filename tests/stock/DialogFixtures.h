@@ -15,7 +15,7 @@
 #include "platform/cf.h"
 #include "platform/robot.h"
 #include "platform/ui.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "shell/TempFolders.h"
 #include "stock/StockMenuFixtures.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/print.h"
 #include "platform/robot.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "stock/JobPagesPanel.h"
 #include "support/PanelWindow.h"

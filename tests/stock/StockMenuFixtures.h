@@ -10,7 +10,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/ViewLayout.h"
+#include "services/ViewLayout.h"
 #include "stock/StockMenu.h"
 #include "support/cf_test_support.h"
 

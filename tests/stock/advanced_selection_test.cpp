@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ui/Automation.h"
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 #include "stock/AdvancedStockSelection.h"
 #include "stock/DialogFixtures.h"
 #include "stock/StockDialogSupport.h"

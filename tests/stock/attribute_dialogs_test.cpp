@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 #include "stock/DialogFixtures.h"
 #include "stock/StockAttributeDialogs.h"
 #include "stock/StockDialogSupport.h"

@@ -8,7 +8,7 @@
 
 #include "platform/print.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "stock/CustomStockSizeDialog.h"
 #include "stock/DialogFixtures.h"
 #include "stock/StockDialogSupport.h"

@@ -11,7 +11,7 @@
 
 #include "platform/graphics/GraphicsImpl.h"
 #include "platform/robot.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "stock/StockFixtures.h"
 #include "stock/StockIcon.h"
 #include "stock/StockMenu.h"

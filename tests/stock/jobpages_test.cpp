@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shell/TempFolders.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/NumberDictionary.h"
 #include "stock/JobPages.h"
 

@@ -2,7 +2,7 @@
 // size rule, as tables of cases.
 #include <gtest/gtest.h>
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "stock/PrinterStockFetch.h"
 #include "stock/StockMaps.h"
 

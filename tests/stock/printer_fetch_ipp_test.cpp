@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 #include "platform/system.h"
 #include "stock/PrinterPaperList.h"
 #include "stock/PrinterStockBiDi.h"

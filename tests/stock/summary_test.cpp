@@ -8,7 +8,7 @@
 
 #include "platform/print.h"
 #include "shell/PDEShell.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 #include "stock/StockFixtures.h"
 #include "stock/StockMenuFixtures.h"
 #include "stock/StockSummary.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/cf.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 namespace testsupport {
 

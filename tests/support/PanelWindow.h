@@ -7,7 +7,7 @@
 
 #include "platform/print.h"
 #include "platform/ui.h"
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 #include "support/ProductFixture.h"
 
 namespace producttest {

@@ -14,7 +14,7 @@
 #include "platform/robot.h"
 #include "platform/system.h"
 #include "platform/ui.h"
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 #include "shell/TempFolders.h"
 
 namespace producttest {

@@ -14,8 +14,8 @@
 #include "panels/watermark/WatermarkLibrary.h"
 #include "platform/graphics.h"
 #include "platform/ui.h"
-#include "shell/SystemFacts.h"
-#include "shell/UTF8Text.h"
+#include "services/SystemFacts.h"
+#include "services/UTF8Text.h"
 
 // PostScript's StandardEncoding, by character code.
 const char* const StandardEncodings[256] = {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/UTF8Text.h"
-#include "shell/ViewLayout.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/UTF8Text.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui.h"
-#include "shell/UTF8Text.h"
+#include "services/UTF8Text.h"
 
 // ---- The memory buffer -------------------------------------------------------
 

@@ -11,12 +11,12 @@
 #include "panels/watermark/FontEmbedding.h"
 #include "panels/watermark/FontPanelDialog.h"
 #include "panels/watermark/WatermarkLibrary.h"
-#include "shell/Help.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
-#include "shell/UTF8Text.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
+#include "services/UTF8Text.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/LocalizedText.h"
-#include "shell/Preferences.h"
-#include "shell/UTF8Text.h"
+#include "services/LocalizedText.h"
+#include "services/Preferences.h"
+#include "services/UTF8Text.h"
 
 namespace {
 

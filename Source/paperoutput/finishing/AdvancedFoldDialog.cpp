@@ -7,10 +7,10 @@
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/finishing/FinishingWindow.h"
 #include "paperoutput/finishing/SquareFoldTrimDialogs.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

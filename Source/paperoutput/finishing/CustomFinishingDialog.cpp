@@ -5,10 +5,10 @@
 #include "paperoutput/finishing/FinishingWindow.h"
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/ImageImportManager.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 
 namespace {
 

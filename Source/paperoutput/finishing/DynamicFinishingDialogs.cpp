@@ -9,8 +9,8 @@
 
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/finishing/FinishingDialog.h"
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // No process-wide state.
 #include "paperoutput/finishing/FinishingContext.h"
 
-#include "shell/Help.h"
-#include "shell/ViewLayout.h"
+#include "services/Help.h"
+#include "services/ViewLayout.h"
 
 void FinishingDialogHelp(const _FinishingContext* context, CFStringRef page) {
   if (context) DisplayHelp(context->bundle, page, nullptr);

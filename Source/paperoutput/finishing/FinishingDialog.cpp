@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 
 namespace {
 

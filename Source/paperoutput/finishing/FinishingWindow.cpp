@@ -4,7 +4,7 @@
 #include "paperoutput/finishing/FinishingWindow.h"
 
 #include "paperoutput/finishing/FinishingContext.h"
-#include "shell/LocalizedText.h"
+#include "services/LocalizedText.h"
 
 OSStatus CreateFinishingNibWindow(CFBundleRef bundle, CFStringRef name, WindowRef* outWindow) {
   if (!outWindow) return paramErr;

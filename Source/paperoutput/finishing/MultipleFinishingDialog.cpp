@@ -10,10 +10,10 @@
 #include "paperoutput/FinishingMenu.h"
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/finishing/FinishingWindow.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
+#include "services/ViewLayout.h"
 #include "stock/DialogSupport.h"
 
 SInt32 selectedStapleValue = 1;

@@ -4,9 +4,9 @@
 #include "paperoutput/finishing/OffsetFinishingDialog.h"
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/SpinControl.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/SpinControl.h"
 
 namespace {
 

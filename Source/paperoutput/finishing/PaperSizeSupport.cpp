@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/print.h"
-#include "shell/PDEShell.h"
-#include "shell/TicketAccess.h"
+#include "services/PaneServices.h"
+#include "services/TicketAccess.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "paperoutput/PaperOutputContext.h"
 #include "paperoutput/finishing/FinishingWindow.h"
 #include "paperoutput/finishing/PaperSizeSupport.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "paperoutput/finishing/FinishingWindow.h"
 
 #include "paperoutput/PaperOutputContext.h"
-#include "shell/ImageImportManager.h"
-#include "shell/LocalizedText.h"
-#include "shell/ViewLayout.h"
+#include "services/ImageImportManager.h"
+#include "services/LocalizedText.h"
+#include "services/ViewLayout.h"
 
 const _SettingMap ZFoldMap[] = {{CFSTR("Left Bind"), kZFoldLeftBind, 0, nullptr, false},
                                 {CFSTR("Right Bind"), kZFoldRightBind, 0, nullptr, false},

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "paperoutput/finishing/FinishingContext.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 enum {
   kZFoldRadioGroupID = 2000,

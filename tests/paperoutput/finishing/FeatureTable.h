@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/cf.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 namespace fintest {
 

@@ -1,5 +1,5 @@
 // Help pages of the bundle's help book.
-#include "shell/Help.h"
+#include "services/Help.h"
 
 OSStatus DisplayHelp(CFBundleRef bundle, CFStringRef page, CFStringRef anchor) {
   if (!bundle) return paramErr;

@@ -1,4 +1,4 @@
-#include "shell/InputLimits.h"
+#include "services/InputLimits.h"
 
 #include <vector>
 

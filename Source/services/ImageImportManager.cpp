@@ -1,4 +1,4 @@
-#include "shell/ImageImportManager.h"
+#include "services/ImageImportManager.h"
 
 #include <algorithm>
 #include <cstring>

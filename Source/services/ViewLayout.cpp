@@ -1,5 +1,5 @@
 // View layout, tab panes and summary text views.
-#include "shell/ViewLayout.h"
+#include "services/ViewLayout.h"
 
 #include <algorithm>
 

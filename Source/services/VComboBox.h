@@ -22,7 +22,7 @@
 
 #include "platform/cf.h"
 #include "platform/ui.h"
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 #define kInputHistoryFileName CFSTR("com.orvel.print.inputhistory.plist")
 

@@ -1,11 +1,11 @@
 // Combo boxes with input history: the context, the list from the map and the
 // history, the value in and out of the edit part, and the history's update.
-#include "shell/VComboBox.h"
+#include "services/VComboBox.h"
 
 #include "platform/ui/HIComboBox.h"
-#include "shell/InputLimits.h"
-#include "shell/Preferences.h"
-#include "shell/SystemFacts.h"
+#include "services/InputLimits.h"
+#include "services/Preferences.h"
+#include "services/SystemFacts.h"
 
 namespace {
 

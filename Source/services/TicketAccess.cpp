@@ -1,4 +1,4 @@
-#include "shell/TicketAccess.h"
+#include "services/TicketAccess.h"
 
 OSStatus GetTicketFromSession(PMPrintSession session, CFStringRef ticketName, PMTicketRef* out) {
   CFTypeRef data = nullptr;

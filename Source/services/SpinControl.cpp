@@ -1,11 +1,11 @@
-#include "shell/SpinControl.h"
+#include "services/SpinControl.h"
 
 #include <cmath>
 #include <string>
 
 #include "platform/system.h"
-#include "shell/InputLimits.h"
-#include "shell/LocalizedText.h"
+#include "services/InputLimits.h"
+#include "services/LocalizedText.h"
 
 // Process-wide state of this file: sNumbers, the current locale's
 // decimal-style formatter, its separators and the set of characters a spin

@@ -18,7 +18,7 @@
 // to call.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,7 +26,7 @@
 #include <string>
 
 #include "platform/system.h"
-#include "shell/PDEShell.h"
+#include "services/PaneServices.h"
 
 namespace {
 

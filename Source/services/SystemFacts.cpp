@@ -1,10 +1,10 @@
 // System version gates, custom page-size limits and digit counts.
-#include "shell/SystemFacts.h"
+#include "services/SystemFacts.h"
 
 #include <cmath>
 
 #include "platform/system.h"
-#include "shell/PPDAccess.h"
+#include "services/PPDAccess.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "shell/CustomValueDialog.h"
+#include "services/CustomValueDialog.h"
 
-#include "shell/InputLimits.h"
-#include "shell/Help.h"
+#include "services/InputLimits.h"
+#include "services/Help.h"
 
 namespace {
 

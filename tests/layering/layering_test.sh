@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The layering check itself (check_layering.sh): in small trees made here
-# each include that reaches a higher or unrelated area (or a folder that is
-# no known area) fails it with the file and line named, while includes of
-# lower areas pass. The repository's own tree is checked by the test
-# platform_layering.
+# (a platform tree and a product tree) each include that reaches a higher or
+# unrelated area (or a folder that is no known area) fails it with the file
+# and line named, while includes of lower areas pass. The repository's own
+# trees are checked by the tests platform_layering and source_layering.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -20,6 +20,10 @@ make_tree() {
     mkdir -p "$work/tree/platform/$a"
     printf '#pragma once\n#include "platform/%s/Own.h"\n' "$a" >"$work/tree/platform/$a/Own.h"
     printf '#pragma once\n#include "platform/%s/Own.h"\n' "$a" >"$work/tree/platform/$a.h"
+  done
+  for a in services stock paperoutput panels About jotic shell; do
+    mkdir -p "$work/tree/Source/$a"
+    printf '#pragma once\n#include "%s/Own.h"\n#include "platform/ui.h"\n' "$a" >"$work/tree/Source/$a/Own.h"
   done
 }
 
@@ -40,6 +44,18 @@ cases=(
   'platform/graphics/Icons.h|#include "platform/system/Files.h"|pass'
   'platform/print/Ticket.h|#include "platform/cf/CFString.h"|pass'
   'platform/graphics/Draw.cpp|// #include "platform/ui/WindowImpl.h" is not an include|pass'
+  'Source/services/SettingMap.cpp|#include "stock/Stock.h"|Source/services/SettingMap.cpp:3 includes stock'
+  'Source/services/PPDAccess.cpp|#include "shell/PDEShell.h"|Source/services/PPDAccess.cpp:3 includes shell'
+  'Source/stock/Stock.cpp|#include "shell/PDEShell.h"|Source/stock/Stock.cpp:3 includes shell'
+  'Source/paperoutput/finishing/Staple.cpp|#include "shell/PDEShell.h"|Source/paperoutput/finishing/Staple.cpp:3 includes shell'
+  'Source/jotic/Export.h|#include <shell/PDEShell.h>|Source/jotic/Export.h:3 includes shell'
+  'Source/fax/Cover.cpp|#include "services/Own.h"|Source/fax is not one of the known areas'
+  'Source/panels/watermark/Mark.cpp|#include "paperoutput/Own.h"|pass'
+  'Source/stock/Stock.cpp|#include "services/TicketAccess.h"|pass'
+  'Source/jotic/Export.cpp|#include "panels/ImageShift.h"|pass'
+  'Source/shell/PanelHost.cpp|#include "stock/StockLibrary.h"|pass'
+  'Source/services/Help.cpp|#include "platform/system.h"|pass'
+  'Source/services/Help.cpp|#include <cups/ppd.h>|pass'
 )
 
 for c in "${cases[@]}"; do
@@ -48,7 +64,8 @@ for c in "${cases[@]}"; do
   mkdir -p "$(dirname "$work/tree/$file")"
   printf '// a file of the area\n#pragma once\n%s\n' "$include" >"$work/tree/$file"
   set +e
-  output="$("$check" "$work/tree" 2>&1)"
+  tree="${file%%/*}"
+  output="$("$check" "$work/tree" "$tree" 2>&1)"
   rc=$?
   set -e
   if [ "$expected" = pass ]; then

@@ -1,5 +1,5 @@
 // The preference store over the standard folders.
-#include "shell/Preferences.h"
+#include "services/Preferences.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/system.h"
-#include "shell/UTF8Text.h"
+#include "services/UTF8Text.h"
 
 namespace {
 

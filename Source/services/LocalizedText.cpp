@@ -1,5 +1,5 @@
 // Localized texts and locale-aware numbers.
-#include "shell/LocalizedText.h"
+#include "services/LocalizedText.h"
 
 #include <climits>
 #include <cmath>

@@ -1,5 +1,5 @@
 // UTF-8 text of CF strings.
-#include "shell/UTF8Text.h"
+#include "services/UTF8Text.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
 // Setting maps: menus and popups filled from the tables, and the lookups
 // between positions, ticket values and keys.
-#include "shell/SettingMap.h"
+#include "services/SettingMap.h"
 
 #include <stdint.h>
 
-#include "shell/LocalizedText.h"
-#include "shell/PPDAccess.h"
-#include "shell/VComboBox.h"
+#include "services/LocalizedText.h"
+#include "services/PPDAccess.h"
+#include "services/VComboBox.h"
 
 namespace {
 
