@@ -616,9 +616,10 @@ void WriteJOTICJobNotes(const JoticWriteSink* sink, CFDictionaryRef settings) {
 }
 
 void WriteJOTICJobNameAndUser(const JoticWriteSink* sink, CFDictionaryRef settings) {
-  // With "use the document's name" on, a job whose document has no name
-  // takes the Job Notes job name the panel stored, so that the sender is
-  // not lost with the missing document name.
+  // With "use the document's name" on, settings without the document's name
+  // (the export's settings hold only the product's own keys) take the job
+  // name the Job Notes panel stored, the document's name as it wrote it, so
+  // that the operation attributes and with them the sender are not lost.
   JoticString job;
   if (isTrue(settings, K("JobNotesUseJobName"))) job = escaped(settings, kJobNameKey);
   if (!job) job = escaped(settings, K("JobNotesJobName"));

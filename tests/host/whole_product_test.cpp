@@ -85,6 +85,7 @@ const TextKey kWrittenTexts[] = {
     {"com.orvel.print.JobNotesSheetMessage", "URGENT"},
 };
 const TextKey kImportedTexts[] = {
+    {"com.orvel.print.JobNotesSenderName", "Pat Martin"},
     {"com.orvel.print.JobNotesSheetMessage", "URGENT"},
     {"com.orvel.print.JobNotesRecipient", "Print Room"},
 };
@@ -184,7 +185,8 @@ TEST_F(WholeProduct, EveryPanelThenExportAndImportIntoAFreshDialog) {
         "<value syntax=\"enum\">22</value>", "<sides syntax=\"keyword\">two-sided-long-edge</sides>",
         "<cross-feed syntax=\"integer\">300</cross-feed>", "<halftone-images syntax=\"keyword\">42-lpi</halftone-images>",
         "<job-sheet-message syntax=\"text\" xml:space=\"preserve\">URGENT</job-sheet-message>",
-        "<page-rotation syntax=\"keyword\">rotate-180</page-rotation>"})
+        "<page-rotation syntax=\"keyword\">rotate-180</page-rotation>",
+        "<requesting-user-name syntax=\"name\" xml:space=\"preserve\">Pat Martin</requesting-user-name>"})
     EXPECT_NE(file.find(element), std::string::npos) << element << "\n" << file;
 
   CFDictionaryRef imported = play(ORVEL_WHOLE_PRODUCT_IMPORT_SCRIPT, "imported.plist");
