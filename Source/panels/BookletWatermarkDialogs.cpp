@@ -1,7 +1,7 @@
 // The run functions of the Booklet/Watermark panel's dialogs.
 //
-// Process-wide state: gBookletWatermarkDialogs (below). A dialog that is
-// built puts its run function in its slot here.
+// Process-wide state: gBookletWatermarkDialogs (below), one run function in
+// each slot.
 #include "panels/BookletWatermarkDialogs.h"
 
 #include "panels/BackgroundFormDialogs.h"

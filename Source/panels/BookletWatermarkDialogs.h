@@ -1,9 +1,9 @@
 // The dialogs the Booklet/Watermark panel's background-form commands open,
 // reached through one table so that each command has a single call site.
 //
-// A slot stays NULL until its dialog is built; the command that would open
-// it then answers eventNotHandledErr (-9874) and changes nothing. A dialog,
-// once built, fills its slot in BookletWatermarkDialogs.cpp.
+// Every slot is filled in BookletWatermarkDialogs.cpp (tests put their own
+// stand-ins there). A slot left NULL makes the command that would open it
+// answer eventNotHandledErr (-9874) and change nothing.
 //
 // Process-wide state (BookletWatermarkDialogs.cpp):
 //   gBookletWatermarkDialogs   the run functions of the dialogs; main thread only.

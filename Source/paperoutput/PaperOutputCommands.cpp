@@ -236,8 +236,8 @@ void controlHit(Context* c, EventRef event) {
 
 // ---- Commands -------------------------------------------------------------------
 
-// Each command answers eventNotHandledErr when its dialog is not built (the
-// context is then unchanged and the common end skipped), else noErr.
+// Each command answers eventNotHandledErr when its dialog's slot is empty
+// (the context is then unchanged and the common end skipped), else noErr.
 using CommandAction = OSStatus (*)(Context*, const HICommandExtended&);
 
 // Runs a finishing dialog on the context.
@@ -491,7 +491,7 @@ void processCommand(Context* c, EventRef event) {
     return;
   for (const CommandRow& row : kCommands) {
     if (row.command != command.commandID) continue;
-    if (row.action(c, command) != noErr) return;  // its dialog is not built: nothing changed
+    if (row.action(c, command) != noErr) return;  // no dialog in its slot: nothing changed
     break;
   }
   commandDone(c);

@@ -1,7 +1,7 @@
 // The run functions of the Paper/Output panel's dialogs.
 //
-// Process-wide state: gPaperOutputDialogs (below). A dialog that is built
-// puts its run function in its slot here.
+// Process-wide state: gPaperOutputDialogs (below), one run function in
+// each slot.
 #include "paperoutput/PaperOutputDialogs.h"
 
 #include "panels/BackgroundFormDialogs.h"

@@ -4,9 +4,9 @@
 // printing and the booklet creation dialogs, and the records the last two
 // exchange with the panel.
 //
-// A slot stays NULL until its dialog is built; the command that would open
-// it then answers eventNotHandledErr and changes nothing. A dialog, once
-// built, fills its slot in PaperOutputDialogs.cpp.
+// Every slot is filled in PaperOutputDialogs.cpp (tests put their own
+// stand-ins there). A slot left NULL makes the command that would open it
+// answer eventNotHandledErr and change nothing.
 //
 // Process-wide state (PaperOutputDialogs.cpp):
 //   gPaperOutputDialogs   the run functions of the dialogs; main thread only.

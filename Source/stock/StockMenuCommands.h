@@ -73,8 +73,8 @@ struct StockMenuDialogs {
   StockAttributeDialogProc stockDescription;      // RunModalStockDescriptionSetup
 };
 
-// The dialogs the stock commands run; an entry stays NULL until its dialog
-// exists. Tests replace entries with their own and put them back.
+// The dialogs the stock commands run, every entry filled. Tests replace
+// entries with their own and put them back.
 extern StockMenuDialogs gStockMenuDialogs;
 
 // Which type codes open their dialog before the type is set: every code

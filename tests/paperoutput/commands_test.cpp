@@ -1,7 +1,7 @@
 // The Paper/Output panel's event handler driven through the toolkit: items
 // chosen from the finishing menu and the popups as a person chooses them,
-// commands the menu does not hold sent to the pane, the dialogs that are
-// not built yet (they answer eventNotHandledErr and change nothing), the
+// commands the menu does not hold sent to the pane, a dialog slot left
+// empty (the command answers eventNotHandledErr and changes nothing), the
 // background-form job type opening its dialog, the
 // dialogs' results through stand-in run functions, booklet creation and the
 // passes over the finishing menu before each event.
