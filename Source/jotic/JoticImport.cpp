@@ -1,11 +1,11 @@
 // The job-ticket import, reading and merging (see JoticImport.h).
 //
-// Process-wide state (owned here): gJOTICKeywordTexts, gJOTICCharacterSets,
-// gJOTICNodeIndex.
+// Process-wide state (owned here): gJOTICNodeIndex.
 #include "jotic/JoticImport.h"
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -51,8 +51,6 @@ xmlParserInput* refuseExternalEntity(void* ctx, const xmlChar*, const xmlChar*) 
   return nullptr;
 }
 
-std::string utf8Of(CFStringRef string);
-
 // libxml2's own messages stay quiet: the first one is kept, so that the
 // reason of a refusal is told once, in the import's own line.
 void quiet(void* ctx, xmlErrorPtr error) {
@@ -67,24 +65,65 @@ void quiet(void* ctx, xmlErrorPtr error) {
 void say(const std::string& line) { std::fprintf(stderr, "JOTIC import: %s\n", line.c_str()); }
 
 // While a document is read (gJOTICNodeIndex.active), each sibling list the
-// search meets is indexed once: its elements by name, in document order.
+// search meets is indexed once: its elements by the hash of their names,
+// in document order among equal hashes. The runs of every list indexed
+// stand one after another in entries, which keeps its storage from one
+// document to the next.
 struct NodeIndex {
+  struct Named {
+    size_t hash;
+    size_t order;
+    std::string_view name;
+    xmlNodePtr node;
+  };
+  struct Run {
+    size_t begin = 0, end = 0;
+  };
   bool active = false;
-  std::unordered_map<xmlNodePtr, std::unordered_map<std::string_view, std::vector<xmlNodePtr>>> lists;
+  std::vector<Named> entries;
+  std::unordered_map<xmlNodePtr, Run> lists;
+  xmlNodePtr lastList = nullptr;  // the list asked for last, and its run
+  Run lastRun;
+
+  void clear() {
+    // What a very large document needed is not kept for the next one.
+    if (entries.capacity() > 65536) std::vector<Named>().swap(entries);
+    if (lists.bucket_count() > 4096) std::unordered_map<xmlNodePtr, Run>().swap(lists);
+    entries.clear();
+    lists.clear();
+    lastList = nullptr;
+  }
 };
 NodeIndex gJOTICNodeIndex;
 
-const std::vector<xmlNodePtr>* indexed(xmlNodePtr first, std::string_view name) {
-  auto list = gJOTICNodeIndex.lists.find(first);
-  if (list == gJOTICNodeIndex.lists.end()) {
-    std::unordered_map<std::string_view, std::vector<xmlNodePtr>> byName;
-    for (xmlNodePtr node = first; node; node = node->next)
-      if (node->type == XML_ELEMENT_NODE && node->name)
-        byName[reinterpret_cast<const char*>(node->name)].push_back(node);
-    list = gJOTICNodeIndex.lists.emplace(first, std::move(byName)).first;
+size_t nameHash(std::string_view name) { return std::hash<std::string_view>()(name); }
+
+NodeIndex::Run indexedList(xmlNodePtr first) {
+  NodeIndex& index = gJOTICNodeIndex;
+  if (first == index.lastList) return index.lastRun;
+  auto found = index.lists.find(first);
+  NodeIndex::Run run;
+  if (found != index.lists.end()) {
+    run = found->second;
+  } else {
+    run.begin = index.entries.size();
+    size_t order = 0;
+    for (xmlNodePtr node = first; node; node = node->next) {
+      if (node->type != XML_ELEMENT_NODE || !node->name) continue;
+      const std::string_view name = reinterpret_cast<const char*>(node->name);
+      index.entries.push_back({nameHash(name), order++, name, node});
+    }
+    run.end = index.entries.size();
+    std::sort(index.entries.begin() + static_cast<std::ptrdiff_t>(run.begin),
+              index.entries.begin() + static_cast<std::ptrdiff_t>(run.end),
+              [](const NodeIndex::Named& a, const NodeIndex::Named& b) {
+                return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
+              });
+    index.lists.emplace(first, run);
   }
-  auto found = list->second.find(name);
-  return found == list->second.end() ? nullptr : &found->second;
+  index.lastList = first;
+  index.lastRun = run;
+  return run;
 }
 
 // Depth first through the sibling list: an element whose name is the path's
@@ -98,11 +137,24 @@ xmlNodePtr searchSiblings(xmlNodePtr node, std::string_view wanted, size_t offse
   if (end == std::string_view::npos) end = wanted.size();
   const std::string_view segment = wanted.substr(offset + 1, end - offset - 1);
   if (gJOTICNodeIndex.active) {
-    const std::vector<xmlNodePtr>* named = indexed(node, segment);
-    if (!named) return nullptr;
-    if (end == wanted.size()) return named->front();
-    for (xmlNodePtr element : *named)
-      if (xmlNodePtr found = searchSiblings(element->children, wanted, end)) return found;
+    const NodeIndex::Run run = indexedList(node);
+    const size_t hash = nameHash(segment);
+    // Indices, not pointers: searching the children may index more lists.
+    const auto* entries = gJOTICNodeIndex.entries.data();
+    size_t low = run.begin, high = run.end;
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (entries[middle].hash < hash)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    for (size_t i = low; i < run.end && gJOTICNodeIndex.entries[i].hash == hash; ++i) {
+      const NodeIndex::Named& named = gJOTICNodeIndex.entries[i];
+      if (named.name != segment) continue;
+      if (end == wanted.size()) return named.node;
+      if (xmlNodePtr found = searchSiblings(named.node->children, wanted, end)) return found;
+    }
     return nullptr;
   }
   for (; node; node = node->next) {
@@ -121,7 +173,7 @@ struct IndexedReading {
   IndexedReading() { gJOTICNodeIndex.active = true; }
   ~IndexedReading() {
     gJOTICNodeIndex.active = false;
-    gJOTICNodeIndex.lists.clear();
+    gJOTICNodeIndex.clear();
   }
 };
 
@@ -130,101 +182,36 @@ CFStringRef createString(const char* utf8) {
                                  static_cast<CFIndex>(std::strlen(utf8)), kCFStringEncodingUTF8, false);
 }
 
-// The keyword IDs of a keyword dictionary by their texts, the first keyword
-// of a text in the dictionary's order winning; made once per dictionary of
-// the loaded profile (gJOTICKeywordTexts, dropped when the profile changes).
-struct KeywordTexts {
-  UInt32 generation = 0;
-  std::unordered_map<CFDictionaryRef, std::unordered_map<std::string, CFStringRef>> byDictionary;
-};
-KeywordTexts gJOTICKeywordTexts;
-
-const std::unordered_map<std::string, CFStringRef>& keywordTexts(CFDictionaryRef keywords) {
-  if (gJOTICKeywordTexts.generation != NimboProfileGeneration()) {
-    gJOTICKeywordTexts.byDictionary.clear();
-    gJOTICKeywordTexts.generation = NimboProfileGeneration();
-  }
-  auto found = gJOTICKeywordTexts.byDictionary.find(keywords);
-  if (found != gJOTICKeywordTexts.byDictionary.end()) return found->second;
-  std::unordered_map<std::string, CFStringRef>& texts = gJOTICKeywordTexts.byDictionary[keywords];
-  const CFIndex count = CFDictionaryGetCount(keywords);
-  std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
-  CFDictionaryGetKeysAndValues(keywords, keys.data(), values.data());
-  for (CFIndex i = 0; i < count; ++i) {
-    if (!keys[i] || CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
-    if (!values[i] || CFGetTypeID(values[i]) != CFDictionaryGetTypeID()) continue;
-    CFDictionaryRef properties =
-        NimboDictionaryValue(static_cast<CFDictionaryRef>(values[i]), CFSTR("Properties"));
-    CFStringRef jotic = NimboStringValue(properties, CFSTR("JOTICValue"));
-    if (jotic) texts.emplace(utf8Of(jotic), static_cast<CFStringRef>(keys[i]));
-  }
-  return texts;
+// The keyword ID of the first keyword whose "JOTICValue" is the text.
+CFTypeRef keywordValue(const char* text, const _JOTICSyntaxFacts& keywords) {
+  auto found = keywords.keywordsByText.find(std::string_view(text));
+  return found == keywords.keywordsByText.end() ? nullptr : CFRetain(found->second);
 }
 
-CFTypeRef keywordValue(const char* text, CFDictionaryRef keywords) {
-  if (!keywords) return nullptr;
-  const auto& texts = keywordTexts(keywords);
-  auto found = texts.find(text);
-  return found == texts.end() ? nullptr : CFRetain(found->second);
-}
-
-bool numberLimit(CFDictionaryRef syntax, CFStringRef key, SInt64* limit) {
-  CFNumberRef number = NimboNumberValue(syntax, key);
-  return number && CFNumberGetValue(number, kCFNumberSInt64Type, limit);
-}
-
-CFTypeRef numberValue(const char* text, CFDictionaryRef syntax) {
+CFTypeRef numberValue(const char* text, const _JOTICSyntaxFacts& syntax) {
   SInt32 value = 0;
   if (!JOTICImportParseInteger(text, &value)) return nullptr;
-  SInt64 limit = 0;
-  if (numberLimit(syntax, CFSTR("Minimum"), &limit) && value < limit) return nullptr;
-  if (numberLimit(syntax, CFSTR("Maximum"), &limit) && value > limit) return nullptr;
+  if (syntax.minimum.present && value < syntax.minimum.value) return nullptr;
+  if (syntax.maximum.present && value > syntax.maximum.value) return nullptr;
   return CFNumberCreate(kCFAllocatorDefault, kCFNumberCFIndexType, &value);
 }
 
-// The character set of a profile's "CharacterSet" text, made once per text
-// of the loaded profile (gJOTICCharacterSets, freed when the profile
-// changes).
-struct CharacterSets {
-  UInt32 generation = 0;
-  std::unordered_map<CFStringRef, CFCharacterSetRef> byText;
-  ~CharacterSets() { clear(); }
-  void clear() {
-    for (auto& [text, set] : byText)
-      if (set) CFRelease(set);
-    byText.clear();
-  }
-};
-CharacterSets gJOTICCharacterSets;
-
-CFCharacterSetRef characterSet(CFStringRef characters) {
-  if (gJOTICCharacterSets.generation != NimboProfileGeneration()) {
-    gJOTICCharacterSets.clear();
-    gJOTICCharacterSets.generation = NimboProfileGeneration();
-  }
-  auto found = gJOTICCharacterSets.byText.find(characters);
-  if (found != gJOTICCharacterSets.byText.end()) return found->second;
-  CFCharacterSetRef set = CFCharacterSetCreateWithCharactersInString(kCFAllocatorDefault, characters);
-  gJOTICCharacterSets.byText.emplace(characters, set);
-  return set;
-}
-
-CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
+CFTypeRef nameValue(const char* text, const _JOTICSyntaxFacts& syntax) {
   CFStringRef name = createString(text);
   if (!name) return nullptr;
   const CFIndex length = CFStringGetLength(name);
-  SInt64 limit = 0;
-  bool valid = !numberLimit(syntax, CFSTR("Length"), &limit) || length <= limit;
-  CFStringRef characters = NimboStringValue(syntax, CFSTR("CharacterSet"));
-  if (valid && characters) {
-    CFCharacterSetRef set = characterSet(characters);
-    std::vector<UniChar> units(static_cast<size_t>(length));
-    CFStringGetCharacters(name, CFRangeMake(0, length), units.data());
-    for (UniChar unit : units) {
-      if (!set || !CFCharacterSetIsCharacterMember(set, unit)) {
-        valid = false;
-        break;
-      }
+  bool valid = !syntax.length.present || length <= syntax.length.value;
+  if (valid && syntax.characters) {
+    std::vector<UniChar> copied;
+    const UniChar* units = CFStringGetCharactersPtr(name);
+    if (!units) {
+      copied.resize(static_cast<size_t>(length));
+      CFStringGetCharacters(name, CFRangeMake(0, length), copied.data());
+      units = copied.data();
+    }
+    for (CFIndex i = 0; i < length && valid; ++i) {
+      const UniChar unit = units[i];
+      valid = unit < 128 ? syntax.asciiMember[unit] : syntax.set && CFCharacterSetIsCharacterMember(syntax.set, unit);
     }
   }
   if (valid) return name;
@@ -232,26 +219,54 @@ CFTypeRef nameValue(const char* text, CFDictionaryRef syntax) {
   return nullptr;
 }
 
+CFTypeRef judgedValue(const char* text, JOTICSyntaxKind kind, const _JOTICSyntaxFacts& syntax) {
+  switch (kind) {
+    case JOTICSyntaxKind::Keyword: return keywordValue(text, syntax);
+    case JOTICSyntaxKind::Number: return numberValue(text, syntax);
+    case JOTICSyntaxKind::Name: return nameValue(text, syntax);
+    case JOTICSyntaxKind::Unknown: break;
+  }
+  return nullptr;
+}
+
 void storeNumber(CFMutableDictionaryRef target, CFStringRef key, SInt32 value) { WriteTicketValue(target, key, value); }
 
 // Stores the feature's default under the key for its syntax.
-void storeDefault(NimboFeature feature, CFMutableDictionaryRef target, CFStringRef keywordKey,
+void storeDefault(const _JOTICFeatureFacts& feature, CFMutableDictionaryRef target, CFStringRef keywordKey,
                   const _JOTICKeywordMap* map, CFStringRef numberKey, CFStringRef nameKey) {
-  CFStringRef syntax = nullptr;
-  CFTypeRef value = nullptr;
-  if (!target || !NimboGetFeatureDefaultValue(feature, &syntax, &value)) return;
-  if (CFEqual(syntax, CFSTR("Keyword"))) {
+  if (!target || !feature.hasDefault) return;
+  CFTypeRef value = feature.defaultValue;
+  if (feature.defaultKind == JOTICSyntaxKind::Keyword) {
     SInt32 mapped = 0;
     if (keywordKey && CFGetTypeID(value) == CFStringGetTypeID() &&
         JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
       storeNumber(target, keywordKey, mapped);
-  } else if (CFEqual(syntax, CFSTR("Number"))) {
+  } else if (feature.defaultKind == JOTICSyntaxKind::Number) {
     SInt32 number = 0;
     if (numberKey && CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberCFIndexType, &number))
       storeNumber(target, numberKey, number);
   } else if (nameKey) {
     CFDictionarySetValue(target, nameKey, value);
   }
+}
+
+// The "syntax" attribute's text, as xmlGetProp gives it but without a copy
+// when the attribute is one plain text (a declared default or any other
+// form is read by xmlGetProp itself).
+template <typename Use>
+auto withSyntaxAttribute(xmlNodePtr element, Use use) {
+  for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+    if (!attribute->name || std::strcmp(reinterpret_cast<const char*>(attribute->name), "syntax") != 0) continue;
+    xmlNodePtr child = attribute->children;
+    if (attribute->type == XML_ATTRIBUTE_NODE && child && !child->next &&
+        (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE))
+      return use(reinterpret_cast<const char*>(child->content));
+    break;
+  }
+  xmlChar* copy = xmlGetProp(element, reinterpret_cast<const xmlChar*>("syntax"));
+  auto result = use(reinterpret_cast<const char*>(copy));
+  if (copy) xmlFree(copy);
+  return result;
 }
 
 // ---- The merge's diagnostics ----------------------------------------------
@@ -262,14 +277,7 @@ bool isSecretKey(CFTypeRef key) {
   return found.location != kCFNotFound;
 }
 
-std::string utf8Of(CFStringRef string) {
-  if (!string) return "(null)";
-  const CFIndex length = CFStringGetLength(string);
-  std::string text(static_cast<size_t>(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1, '\0');
-  if (!CFStringGetCString(string, text.data(), static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8)) return "?";
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
+std::string utf8Of(CFStringRef string) { return JOTICImportUTF8(string); }
 
 // A value as the DEBUG lines show it; the value under a passcode key is
 // never shown.
@@ -518,22 +526,20 @@ xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path) {
   return searchSiblings(first, path, 0);
 }
 
-CFStringRef JOTICImportGetNodeSyntax(xmlNodePtr element) {
-  if (!element || element->type != XML_ELEMENT_NODE) return CFSTR("--Unknown--");
-  xmlChar* syntax = xmlGetProp(element, reinterpret_cast<const xmlChar*>("syntax"));
-  CFStringRef result = CFSTR("--Unknown--");
-  if (syntax) {
-    const char* text = reinterpret_cast<const char*>(syntax);
+JOTICSyntaxKind JOTICImportGetNodeSyntaxKind(xmlNodePtr element) {
+  if (!element || element->type != XML_ELEMENT_NODE) return JOTICSyntaxKind::Unknown;
+  return withSyntaxAttribute(element, [](const char* text) {
+    if (!text) return JOTICSyntaxKind::Unknown;
     if (!std::strcmp(text, "keyword") || !std::strcmp(text, "mimeMediaType") || !std::strcmp(text, "enum"))
-      result = CFSTR("Keyword");
-    else if (!std::strcmp(text, "integer"))
-      result = CFSTR("Number");
-    else if (!std::strcmp(text, "name") || !std::strcmp(text, "uri") || !std::strcmp(text, "text"))
-      result = CFSTR("Name");
-    xmlFree(syntax);
-  }
-  return result;
+      return JOTICSyntaxKind::Keyword;
+    if (!std::strcmp(text, "integer")) return JOTICSyntaxKind::Number;
+    if (!std::strcmp(text, "name") || !std::strcmp(text, "uri") || !std::strcmp(text, "text"))
+      return JOTICSyntaxKind::Name;
+    return JOTICSyntaxKind::Unknown;
+  });
 }
+
+CFStringRef JOTICImportGetNodeSyntax(xmlNodePtr element) { return JOTICSyntaxName(JOTICImportGetNodeSyntaxKind(element)); }
 
 Boolean JOTICImportNodeText(xmlNodePtr element, const char** text) {
   if (!element || element->type != XML_ELEMENT_NODE) return false;
@@ -566,38 +572,56 @@ Boolean JOTICImportParseInteger(const char* text, SInt32* value) {
 CFTypeRef JOTICImportNodeValue(xmlNodePtr element, CFStringRef syntaxName, CFDictionaryRef syntax) {
   const char* text = nullptr;
   if (!syntaxName || !syntax || !JOTICImportNodeText(element, &text)) return nullptr;
-  if (CFEqual(syntaxName, CFSTR("Keyword"))) return keywordValue(text, syntax);
-  if (CFEqual(syntaxName, CFSTR("Number"))) return numberValue(text, syntax);
-  if (CFEqual(syntaxName, CFSTR("Name"))) return nameValue(text, syntax);
-  return nullptr;
+  JOTICSyntaxKind kind = JOTICSyntaxKind::Unknown;
+  if (CFEqual(syntaxName, CFSTR("Keyword")))
+    kind = JOTICSyntaxKind::Keyword;
+  else if (CFEqual(syntaxName, CFSTR("Number")))
+    kind = JOTICSyntaxKind::Number;
+  else if (CFEqual(syntaxName, CFSTR("Name")))
+    kind = JOTICSyntaxKind::Name;
+  else
+    return nullptr;
+  return judgedValue(text, kind, *JOTICImportSyntaxFacts(syntax).get());
+}
+
+CFTypeRef JOTICImportFeatureNodeValue(xmlNodePtr element, JOTICSyntaxKind kind, const _JOTICFeatureFacts& feature) {
+  const _JOTICSyntaxFacts* syntax = feature.syntaxFacts(kind);
+  const char* text = nullptr;
+  if (!syntax || !JOTICImportNodeText(element, &text)) return nullptr;
+  return judgedValue(text, kind, *syntax);
 }
 
 Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, const char* path,
                                    CFStringRef keywordKey, const _JOTICKeywordMap* map, CFStringRef numberKey,
                                    CFStringRef nameKey, JOTICNameCheck check) {
   if (!context || !context->target) return false;
-  CFMutableDictionaryRef target = context->target;
+  xmlNodePtr element = JOTICImportGetNode(context->node, path);
+  return JOTICImportFeatureOneToOneAt(*JOTICImportFeatureFacts(feature).get(), context->target, element, keywordKey,
+                                      map, numberKey, nameKey, check);
+}
+
+Boolean JOTICImportFeatureOneToOneAt(const _JOTICFeatureFacts& feature, CFMutableDictionaryRef target,
+                                     xmlNodePtr element, CFStringRef keywordKey, const _JOTICKeywordMap* map,
+                                     CFStringRef numberKey, CFStringRef nameKey, JOTICNameCheck check) {
+  if (!target) return false;
   bool used = false;
-  if (xmlNodePtr element = JOTICImportGetNode(context->node, path)) {
-    CFStringRef syntaxName = JOTICImportGetNodeSyntax(element);
-    CFTypeRef value = JOTICImportNodeValue(element, syntaxName, NimboGetFeatureSyntax(feature, syntaxName));
-    if (value && CFEqual(syntaxName, CFSTR("Name")) &&
-        NimboGetFeatureProperty(feature, CFSTR("KeywordsUseNameSyntax")) == kCFBooleanTrue) {
+  if (element) {
+    JOTICSyntaxKind kind = JOTICImportGetNodeSyntaxKind(element);
+    CFTypeRef value = JOTICImportFeatureNodeValue(element, kind, feature);
+    if (value && kind == JOTICSyntaxKind::Name && feature.keywordsUseNameSyntax) {
       // The name may stand for one of the feature's keywords.
-      CFArrayRef keywords = NimboGetKeywordsWithPropertyAndValue(feature, CFSTR("JOTICValue"), value);
+      CFStringRef name = static_cast<CFStringRef>(value);
+      const CFIndex length = CFStringGetLength(name);
+      std::u16string units(static_cast<size_t>(length), u'\0');
+      CFStringGetCharacters(name, CFRangeMake(0, length), reinterpret_cast<UniChar*>(units.data()));
+      auto found = feature.namedKeywords.find(units);
       CFRelease(value);
       value = nullptr;
-      if (CFArrayGetCount(keywords) == 1) {
-        NimboKeyword keyword = static_cast<NimboKeyword>(CFArrayGetValueAtIndex(keywords, 0));
-        CFDictionaryRef properties = NimboDictionaryValue(keyword, CFSTR("Properties"));
-        CFStringRef id = NimboStringValue(keyword, CFSTR("ID"));
-        if (id && properties && CFDictionaryGetValue(properties, CFSTR("NameSyntax")) == kCFBooleanTrue) {
-          value = CFRetain(id);
-          syntaxName = CFSTR("Keyword");
-        }
+      if (found != feature.namedKeywords.end()) {
+        value = CFRetain(found->second);
+        kind = JOTICSyntaxKind::Keyword;
       }
-      CFRelease(keywords);
-    } else if (value && CFEqual(syntaxName, CFSTR("Name"))) {
+    } else if (value && kind == JOTICSyntaxKind::Name) {
       if (nameKey && (!check || check(static_cast<CFStringRef>(value)))) {
         CFDictionarySetValue(target, nameKey, value);
         used = true;
@@ -605,14 +629,14 @@ Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureCont
       CFRelease(value);
       value = nullptr;
     }
-    if (value && CFEqual(syntaxName, CFSTR("Keyword"))) {
+    if (value && kind == JOTICSyntaxKind::Keyword) {
       SInt32 mapped = 0;
       if (map) {
         if (keywordKey && JOTICKeywordMapValue(map, static_cast<CFStringRef>(value), &mapped))
           storeNumber(target, keywordKey, mapped);
         used = true;
       }
-    } else if (value && CFEqual(syntaxName, CFSTR("Number")) && numberKey) {
+    } else if (value && kind == JOTICSyntaxKind::Number && numberKey) {
       CFDictionarySetValue(target, numberKey, value);
       used = true;
     }

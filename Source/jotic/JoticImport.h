@@ -14,13 +14,11 @@
 // then its top-level keys replace those of the files before it, so the
 // last file decides every key it sets.
 //
-// Process-wide state (JoticImport.cpp): gJOTICKeywordTexts, each keyword
-// dictionary's keyword IDs by their texts, and gJOTICCharacterSets, the
-// character sets of the names, both made on first use and dropped when the
-// profile changes; gJOTICNodeIndex, the element names of each sibling list
-// of the document being read, dropped when its reading ends (the profile
-// itself is DeviceProfile.h's, the nesting kind JoticImportFeature.h's).
-// Main thread only; not reentrant.
+// Process-wide state (JoticImport.cpp): gJOTICNodeIndex, the element names
+// of each sibling list of the document being read, dropped when its reading
+// ends (the profile itself is DeviceProfile.h's, what the import keeps about
+// it JoticImportFacts.h's, the nesting kind JoticImportFeature.h's). Main
+// thread only; not reentrant.
 #pragma once
 
 #include <libxml/tree.h>
@@ -29,6 +27,7 @@
 #include "platform/print.h"
 #include "platform/ui.h"
 #include "jotic/DeviceProfile.h"
+#include "jotic/JoticImportFacts.h"
 #include "jotic/JoticImportMaps.h"
 
 // -208: the file cannot be read as a job ticket.
@@ -101,6 +100,17 @@ Boolean JOTICImportParseInteger(const char* text, SInt32* value);
 Boolean JOTICImportFeatureOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, const char* path,
                                    CFStringRef keywordKey, const _JOTICKeywordMap* map, CFStringRef numberKey,
                                    CFStringRef nameKey, JOTICNameCheck check = nullptr);
+
+// The same with what is kept about the feature (JoticImportFacts.h), for
+// the feature rules: the syntax of the element's "syntax" attribute; the
+// element's value by that syntax (NULL for --Unknown-- or a syntax the
+// feature lacks); the one-to-one mapping of an element already found
+// (NULL: the file lacks it) into target.
+JOTICSyntaxKind JOTICImportGetNodeSyntaxKind(xmlNodePtr element);
+CFTypeRef JOTICImportFeatureNodeValue(xmlNodePtr element, JOTICSyntaxKind kind, const _JOTICFeatureFacts& feature);
+Boolean JOTICImportFeatureOneToOneAt(const _JOTICFeatureFacts& feature, CFMutableDictionaryRef target,
+                                     xmlNodePtr element, CFStringRef keywordKey, const _JOTICKeywordMap* map,
+                                     CFStringRef numberKey, CFStringRef nameKey, JOTICNameCheck check = nullptr);
 
 // Writes every imported setting into the session's print-settings ticket
 // with client "ORVEL", unlocked, by its type, then has every panel read the

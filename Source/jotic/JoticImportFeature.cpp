@@ -55,6 +55,10 @@ const JobOrPageName kJobOrPageNames[] = {
 
 CFStringRef levelName(CFStringRef jobName) {
   if (!jobName || gJOTICNestingKind == kNestingJob) return jobName;
+  // The rules' keys are the same constants as the table's (CFSTR makes one
+  // string per text), so the first pass finds them without comparing text.
+  for (const JobOrPageName& names : kJobOrPageNames)
+    if (names.job == jobName) return names.page;
   for (const JobOrPageName& names : kJobOrPageNames)
     if (CFEqual(names.job, jobName)) return names.page;
   return nullptr;
@@ -73,21 +77,30 @@ CFStringRef levelName(CFStringRef jobName) {
 #define FORMS CFSTR("com.orvel.print.BackgroundFormsOptions")
 #define FINISHING_OPTIONS CFSTR("com.orvel.print.FinishingOptions")
 
+// A dictionary under the key when it takes changes, else NULL.
+CFMutableDictionaryRef existingDictionary(CFMutableDictionaryRef dict, CFStringRef key) {
+  const void* value = dict && key ? CFDictionaryGetValue(dict, key) : nullptr;
+  return PlatformDictionaryIsMutable(value) ? static_cast<CFMutableDictionaryRef>(const_cast<void*>(value)) : nullptr;
+}
+
 // The dictionary of a place in the target, created on first use; the
-// target itself for Ticket and JobOrPage.
-CFMutableDictionaryRef placeDictionary(CFMutableDictionaryRef target, Place place) {
+// target itself for Ticket and JobOrPage. With make false, only one the
+// target has already (NULL where one would be made, or would replace what
+// stands under its key).
+CFMutableDictionaryRef placeDictionary(CFMutableDictionaryRef target, Place place, bool make = true) {
+  auto dictionary = [make](CFMutableDictionaryRef dict, CFStringRef key) {
+    return make ? CFDictionaryGetDictionaryOrCreate(dict, key) : existingDictionary(dict, key);
+  };
   switch (place) {
     case Place::Ticket:
     case Place::JobOrPage: return target;
-    case Place::Stock: return CFDictionaryGetDictionaryOrCreate(target, levelName(STOCK));
-    case Place::JobType: return CFDictionaryGetDictionaryOrCreate(target, JOB_TYPE);
-    case Place::Forms: return CFDictionaryGetDictionaryOrCreate(target, FORMS);
-    case Place::ImageShift: return CFDictionaryGetDictionaryOrCreate(target, levelName(IMAGE_SHIFT));
-    case Place::Highlight: return CFDictionaryGetDictionaryOrCreate(target, levelName(HIGHLIGHT));
-    case Place::FullColor: return CFDictionaryGetDictionaryOrCreate(target, levelName(FULL_COLOR));
-    case Place::ColorCast:
-      return CFDictionaryGetDictionaryOrCreate(
-          CFDictionaryGetDictionaryOrCreate(target, levelName(FULL_COLOR)), CFSTR("FCColorCast"));
+    case Place::Stock: return dictionary(target, levelName(STOCK));
+    case Place::JobType: return dictionary(target, JOB_TYPE);
+    case Place::Forms: return dictionary(target, FORMS);
+    case Place::ImageShift: return dictionary(target, levelName(IMAGE_SHIFT));
+    case Place::Highlight: return dictionary(target, levelName(HIGHLIGHT));
+    case Place::FullColor: return dictionary(target, levelName(FULL_COLOR));
+    case Place::ColorCast: return dictionary(dictionary(target, levelName(FULL_COLOR)), CFSTR("FCColorCast"));
   }
   return nullptr;
 }
@@ -187,27 +200,36 @@ void runOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, cons
   CFStringRef keywordKey = row.place == Place::JobOrPage ? levelName(row.keywordKey) : row.keywordKey;
   CFStringRef numberKey = row.place == Place::JobOrPage ? levelName(row.numberKey) : row.numberKey;
   if (!placeRunsHere(row.place, row.keywordKey ? row.keywordKey : row.numberKey)) return;
-  const bool present = JOTICImportGetNode(context->node, row.path) ||
-                       (row.otherPath && JOTICImportGetNode(context->node, row.otherPath));
+  xmlNodePtr element = JOTICImportGetNode(context->node, row.path);
+  xmlNodePtr other = !element && row.otherPath ? JOTICImportGetNode(context->node, row.otherPath) : nullptr;
   // Only a job-level key directly in the ticket takes its default when the
   // file lacks the element; a dictionary is made only for what the file has.
   const bool defaults = gJOTICNestingKind == kNestingJob && (row.place == Place::Ticket || row.place == Place::JobOrPage);
-  if (!present && !defaults) return;
+  if (!element && !other && !defaults) return;
 
-  // Keys directly in the target go there; a dictionary's keys are
-  // collected first, so that the dictionary is made only when there are any.
+  // Keys directly in the target go there, and so do a dictionary's keys
+  // when the target has the dictionary already (in the order they are
+  // written, as a copy would add them). Otherwise they are collected
+  // first, so that the dictionary is made only when there are any. A
+  // custom colour is known by its name being written here, so it is
+  // collected apart when the stock has one already.
   const bool direct = row.place == Place::Ticket || row.place == Place::JobOrPage;
-  CFMutableDictionaryRef scratch = direct ? context->target : newDictionary();
-  _JOTICImportFeatureContext local{context->document, context->node, scratch};
-  bool used = JOTICImportFeatureOneToOne(feature, &local, row.path, keywordKey, row.map, numberKey, row.nameKey,
-                                         row.check);
-  if (!used && row.otherPath)
-    used = JOTICImportFeatureOneToOne(feature, &local, row.otherPath, keywordKey, row.map, numberKey, row.nameKey,
-                                      row.check);
+  CFMutableDictionaryRef destination = direct ? context->target : placeDictionary(context->target, row.place, false);
+  if (destination && row.followUp == FollowUp::CustomColor && CFDictionaryContainsKey(destination, CFSTR("CustomColor")))
+    destination = nullptr;
+  CFMutableDictionaryRef scratch = destination ? destination : newDictionary();
+  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
+  bool used = JOTICImportFeatureOneToOneAt(*facts.get(), scratch, element, keywordKey, row.map, numberKey, row.nameKey,
+                                           row.check);
+  if (!used && row.otherPath) {
+    if (element) other = JOTICImportGetNode(context->node, row.otherPath);
+    used = JOTICImportFeatureOneToOneAt(*facts.get(), scratch, other, keywordKey, row.map, numberKey, row.nameKey,
+                                        row.check);
+  }
   runFollowUp(row.followUp, used, scratch, context);
-  if (direct) return;
+  if (destination) return;
   if (CFDictionaryGetCount(scratch) > 0) {
-    if (CFMutableDictionaryRef destination = placeDictionary(context->target, row.place)) copyInto(destination, scratch);
+    if (CFMutableDictionaryRef place = placeDictionary(context->target, row.place)) copyInto(place, scratch);
   }
   CFRelease(scratch);
 }
@@ -263,17 +285,17 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
   SInt32 type = kJOTICUnset, modulus = kJOTICUnset;
   CFStringRef customType = nullptr;
   if (xmlNodePtr element = JOTICImportGetNode(context->node, ".media-col.media-type")) {
-    CFStringRef syntax = JOTICImportGetNodeSyntax(element);
-    CFTypeRef value = JOTICImportNodeValue(element, syntax, NimboGetFeatureSyntax(feature, syntax));
-    if (value && CFEqual(syntax, CFSTR("Keyword"))) {
+    const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
+    CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(feature).get());
+    if (value && syntax == JOTICSyntaxKind::Keyword) {
       JOTICKeywordMapValue(JOTICMediaTypeMap, static_cast<CFStringRef>(value), &type);
-    } else if (value && CFEqual(syntax, CFSTR("Name"))) {
+    } else if (value && syntax == JOTICSyntaxKind::Name) {
       type = 7;
       customType = static_cast<CFStringRef>(CFRetain(value));
     }
     if (value) CFRelease(value);
     xmlNodePtr count = JOTICImportGetNode(context->node, ".media-col.media-order-count");
-    if (count && CFEqual(JOTICImportGetNodeSyntax(count), CFSTR("Number"))) {
+    if (count && JOTICImportGetNodeSyntaxKind(count) == JOTICSyntaxKind::Number) {
       SInt32 read = 0;
       if (elementInteger(count, &read) && read >= 0) {
         modulus = read;
@@ -305,9 +327,9 @@ void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context)
   const char* text = nullptr;
   if (!JOTICImportNodeText(element, &text)) return;
   // Judged as a name when the profile describes one, else taken as it is.
-  CFDictionaryRef syntax = NimboGetFeatureSyntax(feature, CFSTR("Name"));
-  CFTypeRef value = syntax ? JOTICImportNodeValue(element, CFSTR("Name"), syntax)
-                           : CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
+  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
+  CFTypeRef value = facts->nameSyntax ? JOTICImportFeatureNodeValue(element, JOTICSyntaxKind::Name, *facts.get())
+                                      : CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
   if (!value) {
     refused("media description", "it is not a valid name");
     return;
@@ -331,13 +353,15 @@ struct Coating {
   SInt32 value = kJOTICUnset;
 };
 
+NimboFeature coatingTypeFeature();
+
 Coating coatingAt(xmlNodePtr first, const char* path) {
   Coating side;
   xmlNodePtr element = JOTICImportGetNode(first, path);
-  NimboFeature coatings = NimboGetFeature(CFSTR("StockCoatingType"));
   if (!element) return side;
-  CFStringRef syntax = JOTICImportGetNodeSyntax(element);
-  CFTypeRef value = JOTICImportNodeValue(element, syntax, NimboGetFeatureSyntax(coatings, syntax));
+  const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
+  CFTypeRef value =
+      JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(coatingTypeFeature()).get());
   if (!value) return side;
   side.present = true;
   side.coated = CFGetTypeID(value) == CFStringGetTypeID() &&
@@ -382,10 +406,10 @@ void forEachFinishingValue(const _JOTICImportFeatureContext* context, Visit visi
 }
 
 // A keyword ID of the feature for the node, or NULL (the caller releases).
-CFStringRef finishingKeyword(NimboFeature feature, xmlNodePtr node) {
-  CFStringRef syntax = JOTICImportGetNodeSyntax(node);
-  CFTypeRef value = JOTICImportNodeValue(node, syntax, NimboGetFeatureSyntax(feature, syntax));
-  if (value && (!CFEqual(syntax, CFSTR("Keyword")) || CFGetTypeID(value) != CFStringGetTypeID())) {
+CFStringRef finishingKeyword(const _JOTICFeatureFacts& feature, xmlNodePtr node) {
+  const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(node);
+  CFTypeRef value = JOTICImportFeatureNodeValue(node, syntax, feature);
+  if (value && (syntax != JOTICSyntaxKind::Keyword || CFGetTypeID(value) != CFStringGetTypeID())) {
     CFRelease(value);
     value = nullptr;
   }
@@ -433,8 +457,9 @@ const FinishingKind kBindKinds[] = {{CFSTR("Left"), BIND, 15}, {CFSTR("Right"), 
 // stored.
 void finishingKinds(NimboFeature feature, _JOTICImportFeatureContext* context, const FinishingKind* kinds) {
   if (gJOTICNestingKind != kNestingJob) return;
+  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   forEachFinishingValue(context, [&](xmlNodePtr node) {
-    CFStringRef keyword = finishingKeyword(feature, node);
+    CFStringRef keyword = finishingKeyword(*facts.get(), node);
     if (!keyword) return;
     for (const FinishingKind* kind = kinds; kind->keyword; ++kind)
       if (CFEqual(kind->keyword, keyword)) WriteTicketValue(context->target, kind->key, kind->value);
@@ -453,10 +478,10 @@ void finishingCustom(NimboFeature feature, _JOTICImportFeatureContext* context) 
   if (gJOTICNestingKind != kNestingJob) return;
   xmlNodePtr element = JOTICImportGetNode(context->node, ".finishings-col.finishing-template");
   if (!element) return;
-  CFStringRef syntax = JOTICImportGetNodeSyntax(element);
-  CFTypeRef value = JOTICImportNodeValue(element, syntax, NimboGetFeatureSyntax(feature, syntax));
+  const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
+  CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(feature).get());
   if (!value) return;
-  if (CFGetTypeID(value) == CFStringGetTypeID() && CFEqual(syntax, CFSTR("Name"))) {
+  if (CFGetTypeID(value) == CFStringGetTypeID() && syntax == JOTICSyntaxKind::Name) {
     CFDictionarySetValue(context->target, CFSTR("com.orvel.print.FinishingCustom"), value);
     WriteTicketValue(context->target, FINISHING_OPTIONS, 22);
   }
@@ -465,8 +490,9 @@ void finishingCustom(NimboFeature feature, _JOTICImportFeatureContext* context) 
 
 void finishingWBL(NimboFeature feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
+  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   forEachFinishingValue(context, [&](xmlNodePtr node) {
-    CFStringRef keyword = finishingKeyword(feature, node);
+    CFStringRef keyword = finishingKeyword(*facts.get(), node);
     if (!keyword) return;
     if (CFEqual(keyword, CFSTR("WBL"))) WriteTicketValue(context->target, FINISHING_OPTIONS, 3);
     CFRelease(keyword);
@@ -480,7 +506,7 @@ void resolution(NimboFeature feature, _JOTICImportFeatureContext* context) {
   SInt32 cross = 0, feed = 0;
   integerAt(context->node, ".printer-resolution.cross-feed", &cross);
   integerAt(context->node, ".printer-resolution.feed-direction", &feed);
-  CFDictionaryRef keywords = NimboGetFeatureSyntax(feature, CFSTR("Keyword"));
+  CFDictionaryRef keywords = JOTICImportFeatureFacts(feature)->keywordSyntax;
   auto offered = [&](CFStringRef id) { return keywords && CFDictionaryContainsKey(keywords, id); };
   SInt32 value = kJOTICUnset;
   if (cross == 300 && feed == 300 && offered(CFSTR("300x300"))) value = 1;
@@ -502,9 +528,10 @@ void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
   xmlNodePtr first = JOTICImportGetNode(context->node, ".job-offset.value");
   SInt32 value = kJOTICUnset;
+  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   for (xmlNodePtr node = first; node; node = node->next) {
     if (node->type != XML_ELEMENT_NODE) continue;
-    CFStringRef keyword = finishingKeyword(feature, node);
+    CFStringRef keyword = finishingKeyword(*facts.get(), node);
     if (!keyword) continue;
     if (CFEqual(keyword, CFSTR("None"))) value = 2;
     else if (CFEqual(keyword, CFSTR("Set"))) value = (value == 4 || value == 5) ? 5 : 3;
@@ -849,6 +876,7 @@ struct Plan {
   bool made = false;
   UInt32 generation = 0;
   std::vector<Planned> job, operation, nested;
+  NimboFeature coatingType = nullptr;  // whose keywords the coating sides take
 };
 Plan gJOTICPlan;
 
@@ -870,6 +898,7 @@ const Plan& currentPlan() {
     if (runsNested(*rule)) plan.nested.push_back(planned);
   }
   CFRelease(features);
+  plan.coatingType = NimboGetFeature(CFSTR("StockCoatingType"));
   for (std::vector<Planned>* list : {&plan.job, &plan.operation, &plan.nested})
     std::stable_sort(list->begin(), list->end(), [](const Planned& a, const Planned& b) { return a.rank < b.rank; });
   gJOTICPlan = std::move(plan);
@@ -877,6 +906,8 @@ const Plan& currentPlan() {
 }
 
 const std::vector<Planned>& nestedPlan() { return currentPlan().nested; }
+
+NimboFeature coatingTypeFeature() { return currentPlan().coatingType; }
 
 void applyPlanned(const std::vector<Planned>& planned, _JOTICImportFeatureContext* context) {
   // No rule changes the profile, so the plan stays as it is meanwhile.

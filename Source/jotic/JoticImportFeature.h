@@ -32,8 +32,9 @@
 // Process-wide state (JoticImportFeature.cpp): gJOTICNestingKind, 0 while
 // the job level is read, 2 inside a cover, 3 inside an insert, 4 inside a
 // page exception; each special-page rule restores the kind it found; and
-// gJOTICPlan, the profile's features in the order they are applied, made
-// again when the profile changes (NimboProfileGeneration). Main thread
+// gJOTICPlan, the profile's features in the order they are applied (and
+// the feature whose keywords the stock's coating sides take), made again
+// when the profile changes (NimboProfileGeneration). Main thread
 // only; not reentrant.
 #pragma once
 
