@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -65,65 +66,117 @@ void quiet(void* ctx, xmlErrorPtr error) {
 void say(const std::string& line) { std::fprintf(stderr, "JOTIC import: %s\n", line.c_str()); }
 
 // While a document is read (gJOTICNodeIndex.active), each sibling list the
-// search meets is indexed once: its elements by the hash of their names,
-// in document order among equal hashes. The runs of every list indexed
-// stand one after another in entries, which keeps its storage from one
-// document to the next.
+// search meets is indexed once: a hash table of its element names, whose
+// chains keep document order. The tables of every list indexed stand one
+// after another in flat storage, which keeps its size from one document to
+// the next; the lists themselves are found by their first node in an open
+// table, the list asked for last first of all.
 struct NodeIndex {
+  static constexpr uint32_t kEnd = UINT32_MAX;
   struct Named {
-    size_t hash;
-    size_t order;
+    uint64_t hash;
     std::string_view name;
     xmlNodePtr node;
+    uint32_t next;  // the next element of the same bucket, kEnd for none
   };
-  struct Run {
-    size_t begin = 0, end = 0;
+  struct List {
+    xmlNodePtr first = nullptr;  // NULL: a free slot
+    uint32_t heads = 0;          // its buckets in heads
+    uint32_t mask = 0;           // bucket count - 1
   };
   bool active = false;
   std::vector<Named> entries;
-  std::unordered_map<xmlNodePtr, Run> lists;
-  xmlNodePtr lastList = nullptr;  // the list asked for last, and its run
-  Run lastRun;
+  std::vector<uint32_t> heads;
+  std::vector<List> lists;  // open addressing, a power of two long
+  size_t listCount = 0;
+  const List* last = nullptr;
 
   void clear() {
     // What a very large document needed is not kept for the next one.
     if (entries.capacity() > 65536) std::vector<Named>().swap(entries);
-    if (lists.bucket_count() > 4096) std::unordered_map<xmlNodePtr, Run>().swap(lists);
+    if (heads.capacity() > 65536) std::vector<uint32_t>().swap(heads);
+    if (lists.size() > 4096) std::vector<List>().swap(lists);
     entries.clear();
-    lists.clear();
-    lastList = nullptr;
+    heads.clear();
+    std::fill(lists.begin(), lists.end(), List());
+    listCount = 0;
+    last = nullptr;
   }
 };
 NodeIndex gJOTICNodeIndex;
 
-size_t nameHash(std::string_view name) { return std::hash<std::string_view>()(name); }
+uint64_t nameHash(std::string_view name) { return JOTICImportNameHash(name.data(), name.size()); }
 
-NodeIndex::Run indexedList(xmlNodePtr first) {
+size_t listSlot(const NodeIndex& index, xmlNodePtr first) {
+  return (reinterpret_cast<uintptr_t>(first) >> 4) * 0x9E3779B97F4A7C15ull >> 7 & (index.lists.size() - 1);
+}
+
+// The hash table of the list, made when the list is first asked for.
+const NodeIndex::List& indexedList(xmlNodePtr first) {
   NodeIndex& index = gJOTICNodeIndex;
-  if (first == index.lastList) return index.lastRun;
-  auto found = index.lists.find(first);
-  NodeIndex::Run run;
-  if (found != index.lists.end()) {
-    run = found->second;
-  } else {
-    run.begin = index.entries.size();
-    size_t order = 0;
+  if (index.last && index.last->first == first) return *index.last;
+  if (index.lists.empty() || (index.listCount + 1) * 2 > index.lists.size()) {
+    std::vector<NodeIndex::List> grown(index.lists.empty() ? 64 : index.lists.size() * 2);
+    grown.swap(index.lists);
+    for (const NodeIndex::List& list : grown) {
+      if (!list.first) continue;
+      size_t slot = listSlot(index, list.first);
+      while (index.lists[slot].first) slot = (slot + 1) & (index.lists.size() - 1);
+      index.lists[slot] = list;
+    }
+  }
+  size_t slot = listSlot(index, first);
+  while (index.lists[slot].first && index.lists[slot].first != first) slot = (slot + 1) & (index.lists.size() - 1);
+  NodeIndex::List& list = index.lists[slot];
+  if (!list.first) {
+    const size_t begin = index.entries.size();
     for (xmlNodePtr node = first; node; node = node->next) {
       if (node->type != XML_ELEMENT_NODE || !node->name) continue;
       const std::string_view name = reinterpret_cast<const char*>(node->name);
-      index.entries.push_back({nameHash(name), order++, name, node});
+      index.entries.push_back({nameHash(name), name, node, NodeIndex::kEnd});
     }
-    run.end = index.entries.size();
-    std::sort(index.entries.begin() + static_cast<std::ptrdiff_t>(run.begin),
-              index.entries.begin() + static_cast<std::ptrdiff_t>(run.end),
-              [](const NodeIndex::Named& a, const NodeIndex::Named& b) {
-                return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;
-              });
-    index.lists.emplace(first, run);
+    const size_t count = index.entries.size() - begin;
+    size_t buckets = 1;
+    while (buckets < count) buckets *= 2;
+    list.first = first;
+    list.heads = static_cast<uint32_t>(index.heads.size());
+    list.mask = static_cast<uint32_t>(buckets - 1);
+    index.heads.resize(index.heads.size() + buckets, NodeIndex::kEnd);
+    // From the last element back, so that each chain runs in document order.
+    for (size_t i = index.entries.size(); i-- > begin;) {
+      uint32_t& head = index.heads[list.heads + (index.entries[i].hash & list.mask)];
+      index.entries[i].next = head;
+      head = static_cast<uint32_t>(i);
+    }
+    ++index.listCount;
   }
-  index.lastList = first;
-  index.lastRun = run;
-  return run;
+  index.last = &list;
+  return list;
+}
+
+// Offers visit every element of the sibling list named name, in document
+// order, until it answers one; answers that one (NULL when none).
+template <typename Visit>
+xmlNodePtr firstNamed(xmlNodePtr first, std::string_view name, uint64_t hash, Visit visit) {
+  if (!first) return nullptr;
+  if (gJOTICNodeIndex.active) {
+    const NodeIndex::List& list = indexedList(first);
+    // Indices, not references: a visit may index more lists.
+    for (uint32_t i = gJOTICNodeIndex.heads[list.heads + (hash & list.mask)]; i != NodeIndex::kEnd;
+         i = gJOTICNodeIndex.entries[i].next) {
+      const NodeIndex::Named& named = gJOTICNodeIndex.entries[i];
+      if (named.hash != hash || named.name != name) continue;
+      if (xmlNodePtr found = visit(named.node)) return found;
+    }
+    return nullptr;
+  }
+  for (xmlNodePtr node = first; node; node = node->next) {
+    if (node->type != XML_ELEMENT_NODE || !node->name) continue;
+    const char* text = reinterpret_cast<const char*>(node->name);
+    if (std::strncmp(text, name.data(), name.size()) != 0 || text[name.size()] != '\0') continue;
+    if (xmlNodePtr found = visit(node)) return found;
+  }
+  return nullptr;
 }
 
 // Depth first through the sibling list: an element whose name is the path's
@@ -136,35 +189,19 @@ xmlNodePtr searchSiblings(xmlNodePtr node, std::string_view wanted, size_t offse
   size_t end = wanted.find('.', offset + 1);
   if (end == std::string_view::npos) end = wanted.size();
   const std::string_view segment = wanted.substr(offset + 1, end - offset - 1);
-  if (gJOTICNodeIndex.active) {
-    const NodeIndex::Run run = indexedList(node);
-    const size_t hash = nameHash(segment);
-    // Indices, not pointers: searching the children may index more lists.
-    const auto* entries = gJOTICNodeIndex.entries.data();
-    size_t low = run.begin, high = run.end;
-    while (low < high) {
-      const size_t middle = low + (high - low) / 2;
-      if (entries[middle].hash < hash)
-        low = middle + 1;
-      else
-        high = middle;
-    }
-    for (size_t i = low; i < run.end && gJOTICNodeIndex.entries[i].hash == hash; ++i) {
-      const NodeIndex::Named& named = gJOTICNodeIndex.entries[i];
-      if (named.name != segment) continue;
-      if (end == wanted.size()) return named.node;
-      if (xmlNodePtr found = searchSiblings(named.node->children, wanted, end)) return found;
-    }
-    return nullptr;
-  }
-  for (; node; node = node->next) {
-    if (node->type != XML_ELEMENT_NODE || !node->name) continue;
-    const char* name = reinterpret_cast<const char*>(node->name);
-    if (std::strncmp(name, segment.data(), segment.size()) != 0 || name[segment.size()] != '\0') continue;
-    if (end == wanted.size()) return node;
-    if (xmlNodePtr found = searchSiblings(node->children, wanted, end)) return found;
-  }
-  return nullptr;
+  const bool last = end == wanted.size();
+  return firstNamed(node, segment, gJOTICNodeIndex.active ? nameHash(segment) : 0, [&](xmlNodePtr element) {
+    return last ? element : searchSiblings(element->children, wanted, end);
+  });
+}
+
+// The same over a path split beforehand, from its name at index.
+xmlNodePtr searchPath(xmlNodePtr node, const JOTICPath& path, size_t index) {
+  const JOTICPath::Name& name = path.name(index);
+  const bool last = index + 1 == path.count();
+  return firstNamed(node, std::string_view(name.text, name.length), name.hash, [&](xmlNodePtr element) {
+    return last ? element : searchPath(element->children, path, index + 1);
+  });
 }
 
 // Indexes the document's sibling lists while it is read; the index goes with
@@ -488,8 +525,13 @@ OSStatus JOTICImportDocument(xmlDocPtr document, CFMutableDictionaryRef settings
     return kJOTICImportUnreadableErr;
   }
   // This file's settings, which then replace the earlier files' keys.
+  // Settings that hold nothing yet (the first file) take them directly:
+  // the same keys, in the same order, as the copy would give them.
+  const bool first = CFDictionaryGetCount(settings) == 0 && PlatformDictionaryIsMutable(settings);
   CFMutableDictionaryRef mine =
-      CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+      first ? settings
+            : CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                        &kCFTypeDictionaryValueCallBacks);
   _JOTICImportFeatureContext context{document, nullptr, mine};
   IndexedReading indexing;
 
@@ -502,6 +544,7 @@ OSStatus JOTICImportDocument(xmlDocPtr document, CFMutableDictionaryRef settings
   JOTICImportApplyOperationFeatures(&context);
 
   ComputeFinishingOptionKey(mine);
+  if (first) return noErr;
   const CFIndex count = CFDictionaryGetCount(mine);
   std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(mine, keys.data(), values.data());
@@ -524,6 +567,20 @@ OSStatus JOTICImportFileAtPath(const char* path, CFMutableDictionaryRef settings
 xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path) {
   if (!first || !path) return nullptr;
   return searchSiblings(first, path, 0);
+}
+
+xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const JOTICPath& path) {
+  if (!path.split()) return JOTICImportGetNode(first, path.text());
+  if (!first) return nullptr;
+  return searchPath(first, path, 0);
+}
+
+void JOTICImportVisitNamed(xmlNodePtr first, const JOTICPath::Name& name, void (*visit)(xmlNodePtr, void*),
+                           void* context) {
+  firstNamed(first, std::string_view(name.text, name.length), name.hash, [&](xmlNodePtr element) -> xmlNodePtr {
+    visit(element, context);
+    return nullptr;
+  });
 }
 
 JOTICSyntaxKind JOTICImportGetNodeSyntaxKind(xmlNodePtr element) {

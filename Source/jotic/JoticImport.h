@@ -23,6 +23,9 @@
 
 #include <libxml/tree.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/cf.h"
 #include "platform/print.h"
 #include "platform/ui.h"
@@ -73,6 +76,81 @@ xmlDocPtr JOTICImportReadDocument(const char* path);
 // The first element, depth first from the sibling list starting at first,
 // whose path of names (each preceded by ".") equals path; NULL when none.
 xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const char* path);
+
+// The hash the node search files element names under.
+constexpr uint64_t JOTICImportNameHash(const char* name, size_t length) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = length * kMultiplier;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word = 0;
+    for (size_t b = 0; b < 8; ++b) word |= static_cast<uint64_t>(static_cast<unsigned char>(name[i + b])) << (8 * b);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  for (size_t b = 0; i + b < length; ++b)
+    tail |= static_cast<uint64_t>(static_cast<unsigned char>(name[i + b])) << (8 * b);
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
+
+// A path as JOTICImportGetNode takes it, split into its names with their
+// hashes when it is made (at compile time for a constant), so that a search
+// repeated for every file and page does not split it again. A path that
+// does not start with "." finds nothing; one of more names than it holds is
+// searched as text.
+class JOTICPath {
+ public:
+  static constexpr size_t kMostNames = 8;
+  struct Name {
+    const char* text = nullptr;
+    size_t length = 0;
+    uint64_t hash = 0;
+  };
+
+  // Not explicit: the rules' tables give their paths as text.
+  constexpr JOTICPath(const char* path) : text_(path) {
+    if (!path || path[0] != '.') return;
+    const char* name = path + 1;
+    for (const char* p = name;; ++p) {
+      if (*p != '.' && *p != '\0') continue;
+      if (count_ == kMostNames) {
+        count_ = 0;
+        split_ = false;
+        return;
+      }
+      names_[count_++] = {name, static_cast<size_t>(p - name), JOTICImportNameHash(name, static_cast<size_t>(p - name))};
+      if (*p == '\0') break;
+      name = p + 1;
+    }
+    split_ = true;
+  }
+  // A path was given (the rules' second paths may be NULL).
+  constexpr explicit operator bool() const { return text_ != nullptr; }
+  constexpr const char* text() const { return text_; }
+  constexpr bool split() const { return split_; }
+  constexpr size_t count() const { return count_; }
+  constexpr const Name& name(size_t i) const { return names_[i]; }
+
+ private:
+  const char* text_ = nullptr;
+  Name names_[kMostNames] = {};
+  size_t count_ = 0;
+  bool split_ = false;
+};
+
+// The same search for a path made beforehand.
+xmlNodePtr JOTICImportGetNode(xmlNodePtr first, const JOTICPath& path);
+// Calls visit with every element of the sibling list starting at first
+// whose name is name, in document order.
+void JOTICImportVisitNamed(xmlNodePtr first, const JOTICPath::Name& name, void (*visit)(xmlNodePtr, void*),
+                           void* context);
+template <typename Visit>
+void JOTICImportForEachNamed(xmlNodePtr first, const JOTICPath::Name& name, Visit visit) {
+  JOTICImportVisitNamed(
+      first, name, [](xmlNodePtr node, void* context) { (*static_cast<Visit*>(context))(node); }, &visit);
+}
 // The profile syntax of the element's "syntax" attribute: "Keyword" for
 // keyword, mimeMediaType and enum, "Number" for integer, "Name" for name,
 // uri and text, "--Unknown--" otherwise.

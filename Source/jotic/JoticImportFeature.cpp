@@ -19,6 +19,13 @@
 
 namespace {
 
+// A constant path, split at compile time.
+#define PATH(text)                                    \
+  ([]() -> const JOTICPath& {                         \
+    static constexpr JOTICPath kPath(text);           \
+    return kPath;                                     \
+  }())
+
 SInt32 gJOTICNestingKind = 0;
 
 enum : SInt32 { kNestingJob = 0, kNestingCover = 2, kNestingInsert = 3, kNestingException = 4 };
@@ -83,26 +90,42 @@ CFMutableDictionaryRef existingDictionary(CFMutableDictionaryRef dict, CFStringR
   return PlatformDictionaryIsMutable(value) ? static_cast<CFMutableDictionaryRef>(const_cast<void*>(value)) : nullptr;
 }
 
+// Where a place's dictionary stands in the target: the dictionary that
+// holds it (the target, or the full-colour dictionary for the colour cast,
+// which is made when make says so) and its key; no key for Ticket and
+// JobOrPage, whose keys lie in the target itself.
+struct PlaceSpot {
+  CFMutableDictionaryRef parent;
+  CFStringRef key;
+};
+
+PlaceSpot placeSpot(CFMutableDictionaryRef target, Place place, bool make) {
+  switch (place) {
+    case Place::Ticket:
+    case Place::JobOrPage: break;
+    case Place::Stock: return {target, levelName(STOCK)};
+    case Place::JobType: return {target, JOB_TYPE};
+    case Place::Forms: return {target, FORMS};
+    case Place::ImageShift: return {target, levelName(IMAGE_SHIFT)};
+    case Place::Highlight: return {target, levelName(HIGHLIGHT)};
+    case Place::FullColor: return {target, levelName(FULL_COLOR)};
+    case Place::ColorCast: {
+      CFStringRef fullColor = levelName(FULL_COLOR);
+      return {make ? CFDictionaryGetDictionaryOrCreate(target, fullColor) : existingDictionary(target, fullColor),
+              CFSTR("FCColorCast")};
+    }
+  }
+  return {target, nullptr};
+}
+
 // The dictionary of a place in the target, created on first use; the
 // target itself for Ticket and JobOrPage. With make false, only one the
 // target has already (NULL where one would be made, or would replace what
 // stands under its key).
 CFMutableDictionaryRef placeDictionary(CFMutableDictionaryRef target, Place place, bool make = true) {
-  auto dictionary = [make](CFMutableDictionaryRef dict, CFStringRef key) {
-    return make ? CFDictionaryGetDictionaryOrCreate(dict, key) : existingDictionary(dict, key);
-  };
-  switch (place) {
-    case Place::Ticket:
-    case Place::JobOrPage: return target;
-    case Place::Stock: return dictionary(target, levelName(STOCK));
-    case Place::JobType: return dictionary(target, JOB_TYPE);
-    case Place::Forms: return dictionary(target, FORMS);
-    case Place::ImageShift: return dictionary(target, levelName(IMAGE_SHIFT));
-    case Place::Highlight: return dictionary(target, levelName(HIGHLIGHT));
-    case Place::FullColor: return dictionary(target, levelName(FULL_COLOR));
-    case Place::ColorCast: return dictionary(dictionary(target, levelName(FULL_COLOR)), CFSTR("FCColorCast"));
-  }
-  return nullptr;
+  if (place == Place::Ticket || place == Place::JobOrPage) return target;
+  const PlaceSpot spot = placeSpot(target, place, make);
+  return make ? CFDictionaryGetDictionaryOrCreate(spot.parent, spot.key) : existingDictionary(spot.parent, spot.key);
 }
 
 // Whether a place's features run at the current nesting kind.
@@ -129,6 +152,19 @@ void copyInto(CFMutableDictionaryRef destination, CFDictionaryRef source) {
   for (CFIndex i = 0; i < count; ++i) CFDictionarySetValue(destination, keys[i], values[i]);
 }
 
+// Puts a place's collected keys into the target: the collection itself
+// becomes the place's dictionary when the target has nothing under its key
+// (what placeDictionary would make, with the keys copied in the same
+// order), else they are copied into what placeDictionary answers.
+void adoptOrCopy(CFMutableDictionaryRef target, Place place, CFMutableDictionaryRef keys) {
+  const PlaceSpot spot = placeSpot(target, place, true);
+  if (spot.parent && spot.key && !CFDictionaryGetValue(spot.parent, spot.key)) {
+    CFDictionarySetValue(spot.parent, spot.key, keys);
+    return;
+  }
+  if (CFMutableDictionaryRef destination = placeDictionary(target, place)) copyInto(destination, keys);
+}
+
 bool hasNumber(CFDictionaryRef dict, CFStringRef key, SInt32* value = nullptr) {
   SInt32 read = 0;
   if (!GetCFIndexFromCFDictionary(dict, key, &read)) return false;
@@ -143,7 +179,7 @@ bool elementInteger(xmlNodePtr element, SInt32* value) {
   return JOTICImportNodeText(element, &text) && JOTICImportParseInteger(text, value);
 }
 
-bool integerAt(xmlNodePtr first, const char* path, SInt32* value) {
+bool integerAt(xmlNodePtr first, const JOTICPath& path, SInt32* value) {
   return elementInteger(JOTICImportGetNode(first, path), value);
 }
 
@@ -156,8 +192,8 @@ void refused(const char* what, const std::string& why) {
 enum class FollowUp { None, SaveJobName, PagesPerSubset, ImageShift, FormCreateName, FormMergeName, CustomColor };
 
 struct OneToOneRow {
-  const char* path;
-  const char* otherPath;  // tried when path gives no value that is used
+  JOTICPath path;
+  JOTICPath otherPath;  // tried when path gives no value that is used
   Place place;
   CFStringRef keywordKey;
   const _JOTICKeywordMap* map;
@@ -228,9 +264,7 @@ void runOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, cons
   }
   runFollowUp(row.followUp, used, scratch, context);
   if (destination) return;
-  if (CFDictionaryGetCount(scratch) > 0) {
-    if (CFMutableDictionaryRef place = placeDictionary(context->target, row.place)) copyInto(place, scratch);
-  }
+  if (CFDictionaryGetCount(scratch) > 0) adoptOrCopy(context->target, row.place, scratch);
   CFRelease(scratch);
 }
 
@@ -239,7 +273,7 @@ void runOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, cons
 // The stock features read the media collection; a page or job without one
 // gets no stock dictionary.
 bool hasMedia(const _JOTICImportFeatureContext* context) {
-  return JOTICImportGetNode(context->node, ".media-col") != nullptr;
+  return JOTICImportGetNode(context->node, PATH(".media-col")) != nullptr;
 }
 
 CFMutableDictionaryRef stockDictionary(_JOTICImportFeatureContext* context) {
@@ -256,8 +290,8 @@ void stockSize(NimboFeature, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   SInt32 size = kJOTICUnset;
   SInt32 x = 0, y = 0;
-  const bool hasX = integerAt(context->node, ".media-col.media-size.x-dimension", &x);
-  const bool hasY = integerAt(context->node, ".media-col.media-size.y-dimension", &y);
+  const bool hasX = integerAt(context->node, PATH(".media-col.media-size.x-dimension"), &x);
+  const bool hasY = integerAt(context->node, PATH(".media-col.media-size.y-dimension"), &y);
   CFMutableDictionaryRef stock = stockDictionary(context);
   if (hasX && hasY && x > 0 && y > 0) {
     const SInt32 code = StockSizeCodeForExactDimensions(x, y);
@@ -284,7 +318,7 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   SInt32 type = kJOTICUnset, modulus = kJOTICUnset;
   CFStringRef customType = nullptr;
-  if (xmlNodePtr element = JOTICImportGetNode(context->node, ".media-col.media-type")) {
+  if (xmlNodePtr element = JOTICImportGetNode(context->node, PATH(".media-col.media-type"))) {
     const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
     CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(feature).get());
     if (value && syntax == JOTICSyntaxKind::Keyword) {
@@ -294,7 +328,7 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
       customType = static_cast<CFStringRef>(CFRetain(value));
     }
     if (value) CFRelease(value);
-    xmlNodePtr count = JOTICImportGetNode(context->node, ".media-col.media-order-count");
+    xmlNodePtr count = JOTICImportGetNode(context->node, PATH(".media-col.media-order-count"));
     if (count && JOTICImportGetNodeSyntaxKind(count) == JOTICSyntaxKind::Number) {
       SInt32 read = 0;
       if (elementInteger(count, &read) && read >= 0) {
@@ -304,9 +338,9 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
         refused("media order count", "it must be a whole number, not negative");
       }
     }
-  } else if (JOTICImportGetNode(context->node, ".media-col.media-recycled")) {
+  } else if (JOTICImportGetNode(context->node, PATH(".media-col.media-recycled"))) {
     type = 10;
-  } else if (JOTICImportGetNode(context->node, ".media-col.media-pre-printed")) {
+  } else if (JOTICImportGetNode(context->node, PATH(".media-col.media-pre-printed"))) {
     type = 3;
   }
   // Only what the file gives is stored: the unset value is no type and no
@@ -322,7 +356,7 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
 }
 
 void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context) {
-  xmlNodePtr element = JOTICImportGetNode(context->node, ".media-col.media-description");
+  xmlNodePtr element = JOTICImportGetNode(context->node, PATH(".media-col.media-description"));
   if (!element || !hasMedia(context)) return;
   const char* text = nullptr;
   if (!JOTICImportNodeText(element, &text)) return;
@@ -341,7 +375,7 @@ void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context)
 void stockPunch(NimboFeature, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   SInt32 holes = -1;
-  if (!integerAt(context->node, ".media-col.media-hole-count", &holes)) return;
+  if (!integerAt(context->node, PATH(".media-col.media-hole-count"), &holes)) return;
   // Other hole counts have no code: the printer's default.
   WriteTicketValue(stockDictionary(context), CFSTR("Punched"), holes == 0 ? 1 : holes == 3 ? 2 : kJOTICUnset);
 }
@@ -355,7 +389,7 @@ struct Coating {
 
 NimboFeature coatingTypeFeature();
 
-Coating coatingAt(xmlNodePtr first, const char* path) {
+Coating coatingAt(xmlNodePtr first, const JOTICPath& path) {
   Coating side;
   xmlNodePtr element = JOTICImportGetNode(first, path);
   if (!element) return side;
@@ -372,8 +406,8 @@ Coating coatingAt(xmlNodePtr first, const char* path) {
 
 void stockCoating(NimboFeature, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
-  const Coating front = coatingAt(context->node, ".media-col.media-front-coating");
-  const Coating back = coatingAt(context->node, ".media-col.media-back-coating");
+  const Coating front = coatingAt(context->node, PATH(".media-col.media-front-coating"));
+  const Coating back = coatingAt(context->node, PATH(".media-col.media-back-coating"));
   SInt32 sides = kJOTICUnset, coating = kJOTICUnset;
   if (front.coated) {
     sides = back.coated ? 3 : 2;
@@ -396,13 +430,11 @@ void stockCoating(NimboFeature, _JOTICImportFeatureContext* context) {
 // (a file may hold the coil punch's set and the other finishings' set).
 template <typename Visit>
 void forEachFinishingValue(const _JOTICImportFeatureContext* context, Visit visit) {
-  for (xmlNodePtr set = context->node; set; set = set->next) {
-    if (set->type != XML_ELEMENT_NODE || !set->name || std::strcmp(reinterpret_cast<const char*>(set->name), "finishings"))
-      continue;
+  JOTICImportForEachNamed(context->node, PATH(".finishings").name(0), [&](xmlNodePtr set) {
     for (xmlNodePtr value = set->children; value; value = value->next)
       if (value->type == XML_ELEMENT_NODE && value->name && !std::strcmp(reinterpret_cast<const char*>(value->name), "value"))
         visit(value);
-  }
+  });
 }
 
 // A keyword ID of the feature for the node, or NULL (the caller releases).
@@ -476,7 +508,7 @@ void finishingBind(NimboFeature f, _JOTICImportFeatureContext* c) { finishingKin
 // The custom finishing's text stands where the export writes it.
 void finishingCustom(NimboFeature feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
-  xmlNodePtr element = JOTICImportGetNode(context->node, ".finishings-col.finishing-template");
+  xmlNodePtr element = JOTICImportGetNode(context->node, PATH(".finishings-col.finishing-template"));
   if (!element) return;
   const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
   CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(feature).get());
@@ -502,10 +534,10 @@ void finishingWBL(NimboFeature feature, _JOTICImportFeatureContext* context) {
 // ---- Other features -----------------------------------------------------------
 
 void resolution(NimboFeature feature, _JOTICImportFeatureContext* context) {
-  if (gJOTICNestingKind != kNestingJob || !JOTICImportGetNode(context->node, ".printer-resolution")) return;
+  if (gJOTICNestingKind != kNestingJob || !JOTICImportGetNode(context->node, PATH(".printer-resolution"))) return;
   SInt32 cross = 0, feed = 0;
-  integerAt(context->node, ".printer-resolution.cross-feed", &cross);
-  integerAt(context->node, ".printer-resolution.feed-direction", &feed);
+  integerAt(context->node, PATH(".printer-resolution.cross-feed"), &cross);
+  integerAt(context->node, PATH(".printer-resolution.feed-direction"), &feed);
   CFDictionaryRef keywords = JOTICImportFeatureFacts(feature)->keywordSyntax;
   auto offered = [&](CFStringRef id) { return keywords && CFDictionaryContainsKey(keywords, id); };
   SInt32 value = kJOTICUnset;
@@ -519,14 +551,14 @@ void resolution(NimboFeature feature, _JOTICImportFeatureContext* context) {
 void tonerSaver(NimboFeature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
   const char* text = nullptr;
-  const bool standard = JOTICImportNodeText(JOTICImportGetNode(context->node, ".toner-saver"), &text) &&
+  const bool standard = JOTICImportNodeText(JOTICImportGetNode(context->node, PATH(".toner-saver")), &text) &&
                         std::strcmp(text, "standard") == 0;
   CFDictionarySetValue(context->target, CFSTR("com.orvel.print.TonerSaver"), standard ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
 void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
-  xmlNodePtr first = JOTICImportGetNode(context->node, ".job-offset.value");
+  xmlNodePtr first = JOTICImportGetNode(context->node, PATH(".job-offset.value"));
   SInt32 value = kJOTICUnset;
   const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   for (xmlNodePtr node = first; node; node = node->next) {
@@ -544,11 +576,11 @@ void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
 
 // The background form's offsets: hundredths of a millimetre in the file,
 // kept in the record's own unit (tenths of a millimetre, "Inches" 0).
-void formShift(NimboFeature feature, _JOTICImportFeatureContext* context, const char* path, CFStringRef key) {
+void formShift(NimboFeature feature, _JOTICImportFeatureContext* context, const JOTICPath& path, CFStringRef key) {
   if (gJOTICNestingKind != kNestingJob || !JOTICImportGetNode(context->node, path)) return;
   CFMutableDictionaryRef scratch = newDictionary();
   _JOTICImportFeatureContext local{context->document, context->node, scratch};
-  JOTICImportFeatureOneToOne(feature, &local, path, nullptr, nullptr, key, nullptr);
+  JOTICImportFeatureOneToOne(feature, &local, path.text(), nullptr, nullptr, key, nullptr);
   SInt32 hundredths = 0;
   if (hasNumber(scratch, key, &hundredths)) {
     CFMutableDictionaryRef forms = placeDictionary(context->target, Place::Forms);
@@ -558,8 +590,8 @@ void formShift(NimboFeature feature, _JOTICImportFeatureContext* context, const 
   }
   CFRelease(scratch);
 }
-void formShiftX(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, ".forms-col.value.forms-x-image-shift", CFSTR("X1")); }
-void formShiftY(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, ".forms-col.value.forms-y-image-shift", CFSTR("Y1")); }
+void formShiftX(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, PATH(".forms-col.value.forms-x-image-shift"), CFSTR("X1")); }
+void formShiftY(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, PATH(".forms-col.value.forms-y-image-shift"), CFSTR("Y1")); }
 
 // Applies every feature of the profile to a page's dictionary at the
 // nesting kind, restoring the kind it found.
@@ -576,7 +608,7 @@ void nestedPass(_JOTICImportFeatureContext* context, xmlNodePtr first, CFMutable
 
 // Every "value" of the set at path, and the nodes after it.
 template <typename Visit>
-void forEachValue(const _JOTICImportFeatureContext* context, const char* path, Visit visit) {
+void forEachValue(const _JOTICImportFeatureContext* context, const JOTICPath& path, Visit visit) {
   for (xmlNodePtr node = JOTICImportGetNode(context->node, path); node; node = node->next)
     if (node->type == XML_ELEMENT_NODE && node->name && !std::strcmp(reinterpret_cast<const char*>(node->name), "value"))
       visit(node);
@@ -587,11 +619,11 @@ void forEachValue(const _JOTICImportFeatureContext* context, const char* path, V
 // for a range, not end before they start; the list is stored also when it
 // is empty.
 struct PageListRule {
-  const char* set;
-  const char* firstPath;
+  JOTICPath set;
+  JOTICPath firstPath;
   CFStringRef firstKey;
   SInt32 firstMinimum;
-  const char* secondPath;
+  JOTICPath secondPath;
   CFStringRef secondKey;
   SInt32 secondMinimum;
   bool range;
@@ -642,14 +674,14 @@ struct CoverType {
 };
 const CoverType kCoverTypes[] = {{"print-none", 1}, {"print-front", 2}, {"print-back", 3}, {"print-both", 4}};
 
-void cover(_JOTICImportFeatureContext* context, const char* path, CFStringRef key) {
+void cover(_JOTICImportFeatureContext* context, const JOTICPath& path, CFStringRef key) {
   if (gJOTICNestingKind != kNestingJob) return;
   xmlNodePtr element = JOTICImportGetNode(context->node, path);
   if (!element) return;
   CFMutableDictionaryRef page = CFDictionaryGetDictionaryOrCreate(context->target, key);
   if (!page) return;
   nestedPass(context, element->children, page, kNestingCover);
-  if (xmlNodePtr type = JOTICImportGetNode(element->children, ".cover-type")) {
+  if (xmlNodePtr type = JOTICImportGetNode(element->children, PATH(".cover-type"))) {
     SInt32 sides = 1;
     const char* text = nullptr;
     if (JOTICImportNodeText(type, &text))
@@ -658,8 +690,8 @@ void cover(_JOTICImportFeatureContext* context, const char* path, CFStringRef ke
     WriteTicketValue(page, CFSTR("SidesImaged"), sides);
   }
 }
-void coverFront(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, ".cover-front", CFSTR("com.orvel.print.SpecialPages.FrontCover")); }
-void coverBack(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, ".cover-back", CFSTR("com.orvel.print.SpecialPages.BackCover")); }
+void coverFront(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, PATH(".cover-front"), CFSTR("com.orvel.print.SpecialPages.FrontCover")); }
+void coverBack(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, PATH(".cover-back"), CFSTR("com.orvel.print.SpecialPages.BackCover")); }
 
 // ---- The rule table -------------------------------------------------------------
 
