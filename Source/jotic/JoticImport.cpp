@@ -66,11 +66,12 @@ void quiet(void* ctx, xmlErrorPtr error) {
 void say(const std::string& line) { std::fprintf(stderr, "JOTIC import: %s\n", line.c_str()); }
 
 // While a document is read (gJOTICNodeIndex.active), each sibling list the
-// search meets is indexed once: a hash table of its element names, whose
-// chains keep document order. The tables of every list indexed stand one
-// after another in flat storage, which keeps its size from one document to
-// the next; the lists themselves are found by their first node in an open
-// table, the list asked for last first of all.
+// search meets again is indexed once: a hash table of its element names,
+// whose chains keep document order (a list searched once is just walked).
+// The tables of every list indexed stand one after another in flat storage,
+// which keeps its size from one document to the next; the lists themselves
+// are found by their first node in an open table, the list asked for last
+// first of all.
 struct NodeIndex {
   static constexpr uint32_t kEnd = UINT32_MAX;
   struct Named {
@@ -81,6 +82,7 @@ struct NodeIndex {
   };
   struct List {
     xmlNodePtr first = nullptr;  // NULL: a free slot
+    bool indexed = false;        // false: searched once so far
     uint32_t heads = 0;          // its buckets in heads
     uint32_t mask = 0;           // bucket count - 1
   };
@@ -89,7 +91,7 @@ struct NodeIndex {
   std::vector<uint32_t> heads;
   std::vector<List> lists;  // open addressing, a power of two long
   size_t listCount = 0;
-  const List* last = nullptr;
+  List* last = nullptr;
 
   void clear() {
     // What a very large document needed is not kept for the next one.
@@ -105,30 +107,60 @@ struct NodeIndex {
 };
 NodeIndex gJOTICNodeIndex;
 
-uint64_t nameHash(std::string_view name) { return JOTICImportNameHash(name.data(), name.size()); }
+// JOTICImportNameHash, with whole-word loads: the last bytes of a name of
+// eight or more are read as the word that ends it, shifted down.
+uint64_t nameHash(std::string_view name) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const size_t length = name.size();
+  if (length < 8) return JOTICImportNameHash(name.data(), length);
+  uint64_t hash = length * kMultiplier;
+  const char* p = name.data();
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  if (const size_t left = length - i) {
+    std::memcpy(&tail, p + length - 8, 8);
+    tail >>= 8 * (8 - left);
+  }
+  hash = (hash ^ tail) * kMultiplier;
+  return hash ^ (hash >> 32);
+}
 
 size_t listSlot(const NodeIndex& index, xmlNodePtr first) {
   return (reinterpret_cast<uintptr_t>(first) >> 4) * 0x9E3779B97F4A7C15ull >> 7 & (index.lists.size() - 1);
 }
 
-// The hash table of the list, made when the list is first asked for.
-const NodeIndex::List& indexedList(xmlNodePtr first) {
+// The hash table of the list; NULL the first time the list is asked for.
+const NodeIndex::List* indexedList(xmlNodePtr first) {
   NodeIndex& index = gJOTICNodeIndex;
-  if (index.last && index.last->first == first) return *index.last;
-  if (index.lists.empty() || (index.listCount + 1) * 2 > index.lists.size()) {
-    std::vector<NodeIndex::List> grown(index.lists.empty() ? 64 : index.lists.size() * 2);
-    grown.swap(index.lists);
-    for (const NodeIndex::List& list : grown) {
-      if (!list.first) continue;
-      size_t slot = listSlot(index, list.first);
-      while (index.lists[slot].first) slot = (slot + 1) & (index.lists.size() - 1);
-      index.lists[slot] = list;
+  NodeIndex::List* list = index.last && index.last->first == first ? index.last : nullptr;
+  if (!list) {
+    if (index.lists.empty() || (index.listCount + 1) * 2 > index.lists.size()) {
+      std::vector<NodeIndex::List> grown(index.lists.empty() ? 64 : index.lists.size() * 2);
+      grown.swap(index.lists);
+      for (const NodeIndex::List& kept : grown) {
+        if (!kept.first) continue;
+        size_t slot = listSlot(index, kept.first);
+        while (index.lists[slot].first) slot = (slot + 1) & (index.lists.size() - 1);
+        index.lists[slot] = kept;
+      }
+    }
+    size_t slot = listSlot(index, first);
+    while (index.lists[slot].first && index.lists[slot].first != first) slot = (slot + 1) & (index.lists.size() - 1);
+    list = &index.lists[slot];
+    index.last = list;
+    if (!list->first) {
+      list->first = first;
+      ++index.listCount;
+      return nullptr;
     }
   }
-  size_t slot = listSlot(index, first);
-  while (index.lists[slot].first && index.lists[slot].first != first) slot = (slot + 1) & (index.lists.size() - 1);
-  NodeIndex::List& list = index.lists[slot];
-  if (!list.first) {
+  if (!list->indexed) {
     const size_t begin = index.entries.size();
     for (xmlNodePtr node = first; node; node = node->next) {
       if (node->type != XML_ELEMENT_NODE || !node->name) continue;
@@ -138,19 +170,17 @@ const NodeIndex::List& indexedList(xmlNodePtr first) {
     const size_t count = index.entries.size() - begin;
     size_t buckets = 1;
     while (buckets < count) buckets *= 2;
-    list.first = first;
-    list.heads = static_cast<uint32_t>(index.heads.size());
-    list.mask = static_cast<uint32_t>(buckets - 1);
+    list->indexed = true;
+    list->heads = static_cast<uint32_t>(index.heads.size());
+    list->mask = static_cast<uint32_t>(buckets - 1);
     index.heads.resize(index.heads.size() + buckets, NodeIndex::kEnd);
     // From the last element back, so that each chain runs in document order.
     for (size_t i = index.entries.size(); i-- > begin;) {
-      uint32_t& head = index.heads[list.heads + (index.entries[i].hash & list.mask)];
+      uint32_t& head = index.heads[list->heads + (index.entries[i].hash & list->mask)];
       index.entries[i].next = head;
       head = static_cast<uint32_t>(i);
     }
-    ++index.listCount;
   }
-  index.last = &list;
   return list;
 }
 
@@ -160,15 +190,16 @@ template <typename Visit>
 xmlNodePtr firstNamed(xmlNodePtr first, std::string_view name, uint64_t hash, Visit visit) {
   if (!first) return nullptr;
   if (gJOTICNodeIndex.active) {
-    const NodeIndex::List& list = indexedList(first);
-    // Indices, not references: a visit may index more lists.
-    for (uint32_t i = gJOTICNodeIndex.heads[list.heads + (hash & list.mask)]; i != NodeIndex::kEnd;
-         i = gJOTICNodeIndex.entries[i].next) {
-      const NodeIndex::Named& named = gJOTICNodeIndex.entries[i];
-      if (named.hash != hash || named.name != name) continue;
-      if (xmlNodePtr found = visit(named.node)) return found;
+    if (const NodeIndex::List* list = indexedList(first)) {
+      // Indices, not references: a visit may index more lists.
+      for (uint32_t i = gJOTICNodeIndex.heads[list->heads + (hash & list->mask)]; i != NodeIndex::kEnd;
+           i = gJOTICNodeIndex.entries[i].next) {
+        const NodeIndex::Named& named = gJOTICNodeIndex.entries[i];
+        if (named.hash != hash || named.name != name) continue;
+        if (xmlNodePtr found = visit(named.node)) return found;
+      }
+      return nullptr;
     }
-    return nullptr;
   }
   for (xmlNodePtr node = first; node; node = node->next) {
     if (node->type != XML_ELEMENT_NODE || !node->name) continue;
@@ -293,7 +324,8 @@ void storeDefault(const _JOTICFeatureFacts& feature, CFMutableDictionaryRef targ
 template <typename Use>
 auto withSyntaxAttribute(xmlNodePtr element, Use use) {
   for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-    if (!attribute->name || std::strcmp(reinterpret_cast<const char*>(attribute->name), "syntax") != 0) continue;
+    const char* name = reinterpret_cast<const char*>(attribute->name);
+    if (!name || name[0] != 's' || std::strcmp(name, "syntax") != 0) continue;
     xmlNodePtr child = attribute->children;
     if (attribute->type == XML_ATTRIBUTE_NODE && child && !child->next &&
         (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE))
@@ -586,13 +618,19 @@ void JOTICImportVisitNamed(xmlNodePtr first, const JOTICPath::Name& name, void (
 JOTICSyntaxKind JOTICImportGetNodeSyntaxKind(xmlNodePtr element) {
   if (!element || element->type != XML_ELEMENT_NODE) return JOTICSyntaxKind::Unknown;
   return withSyntaxAttribute(element, [](const char* text) {
-    if (!text) return JOTICSyntaxKind::Unknown;
-    if (!std::strcmp(text, "keyword") || !std::strcmp(text, "mimeMediaType") || !std::strcmp(text, "enum"))
-      return JOTICSyntaxKind::Keyword;
-    if (!std::strcmp(text, "integer")) return JOTICSyntaxKind::Number;
-    if (!std::strcmp(text, "name") || !std::strcmp(text, "uri") || !std::strcmp(text, "text"))
-      return JOTICSyntaxKind::Name;
-    return JOTICSyntaxKind::Unknown;
+    auto is = [text](const char* name, JOTICSyntaxKind kind) {
+      return std::strcmp(text, name) == 0 ? kind : JOTICSyntaxKind::Unknown;
+    };
+    switch (text ? text[0] : '\0') {
+      case 'k': return is("keyword", JOTICSyntaxKind::Keyword);
+      case 'm': return is("mimeMediaType", JOTICSyntaxKind::Keyword);
+      case 'e': return is("enum", JOTICSyntaxKind::Keyword);
+      case 'i': return is("integer", JOTICSyntaxKind::Number);
+      case 'n': return is("name", JOTICSyntaxKind::Name);
+      case 'u': return is("uri", JOTICSyntaxKind::Name);
+      case 't': return is("text", JOTICSyntaxKind::Name);
+      default: return JOTICSyntaxKind::Unknown;
+    }
   });
 }
 

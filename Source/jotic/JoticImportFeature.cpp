@@ -232,7 +232,7 @@ void runFollowUp(FollowUp followUp, bool used, CFMutableDictionaryRef scratch, _
   }
 }
 
-void runOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, const OneToOneRow& row) {
+void runOneToOne(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context, const OneToOneRow& row) {
   CFStringRef keywordKey = row.place == Place::JobOrPage ? levelName(row.keywordKey) : row.keywordKey;
   CFStringRef numberKey = row.place == Place::JobOrPage ? levelName(row.numberKey) : row.numberKey;
   if (!placeRunsHere(row.place, row.keywordKey ? row.keywordKey : row.numberKey)) return;
@@ -254,12 +254,11 @@ void runOneToOne(NimboFeature feature, _JOTICImportFeatureContext* context, cons
   if (destination && row.followUp == FollowUp::CustomColor && CFDictionaryContainsKey(destination, CFSTR("CustomColor")))
     destination = nullptr;
   CFMutableDictionaryRef scratch = destination ? destination : newDictionary();
-  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
-  bool used = JOTICImportFeatureOneToOneAt(*facts.get(), scratch, element, keywordKey, row.map, numberKey, row.nameKey,
+  bool used = JOTICImportFeatureOneToOneAt(feature, scratch, element, keywordKey, row.map, numberKey, row.nameKey,
                                            row.check);
   if (!used && row.otherPath) {
     if (element) other = JOTICImportGetNode(context->node, row.otherPath);
-    used = JOTICImportFeatureOneToOneAt(*facts.get(), scratch, other, keywordKey, row.map, numberKey, row.nameKey,
+    used = JOTICImportFeatureOneToOneAt(feature, scratch, other, keywordKey, row.map, numberKey, row.nameKey,
                                         row.check);
   }
   runFollowUp(row.followUp, used, scratch, context);
@@ -286,7 +285,7 @@ bool sizeOffered(SInt32 code) {
   return false;
 }
 
-void stockSize(NimboFeature, _JOTICImportFeatureContext* context) {
+void stockSize(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   SInt32 size = kJOTICUnset;
   SInt32 x = 0, y = 0;
@@ -314,13 +313,13 @@ void stockSize(NimboFeature, _JOTICImportFeatureContext* context) {
   WriteTicketValue(stock, CFSTR("Size"), size);
 }
 
-void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
+void stockType(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   SInt32 type = kJOTICUnset, modulus = kJOTICUnset;
   CFStringRef customType = nullptr;
   if (xmlNodePtr element = JOTICImportGetNode(context->node, PATH(".media-col.media-type"))) {
     const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
-    CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(feature).get());
+    CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, feature);
     if (value && syntax == JOTICSyntaxKind::Keyword) {
       JOTICKeywordMapValue(JOTICMediaTypeMap, static_cast<CFStringRef>(value), &type);
     } else if (value && syntax == JOTICSyntaxKind::Name) {
@@ -355,14 +354,13 @@ void stockType(NimboFeature feature, _JOTICImportFeatureContext* context) {
   }
 }
 
-void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context) {
+void stockDescription(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context) {
   xmlNodePtr element = JOTICImportGetNode(context->node, PATH(".media-col.media-description"));
   if (!element || !hasMedia(context)) return;
   const char* text = nullptr;
   if (!JOTICImportNodeText(element, &text)) return;
   // Judged as a name when the profile describes one, else taken as it is.
-  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
-  CFTypeRef value = facts->nameSyntax ? JOTICImportFeatureNodeValue(element, JOTICSyntaxKind::Name, *facts.get())
+  CFTypeRef value = feature.nameSyntax ? JOTICImportFeatureNodeValue(element, JOTICSyntaxKind::Name, feature)
                                       : CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
   if (!value) {
     refused("media description", "it is not a valid name");
@@ -372,7 +370,7 @@ void stockDescription(NimboFeature feature, _JOTICImportFeatureContext* context)
   CFRelease(value);
 }
 
-void stockPunch(NimboFeature, _JOTICImportFeatureContext* context) {
+void stockPunch(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   SInt32 holes = -1;
   if (!integerAt(context->node, PATH(".media-col.media-hole-count"), &holes)) return;
@@ -387,15 +385,14 @@ struct Coating {
   SInt32 value = kJOTICUnset;
 };
 
-NimboFeature coatingTypeFeature();
+const _JOTICFeatureFacts& coatingTypeFacts();
 
 Coating coatingAt(xmlNodePtr first, const JOTICPath& path) {
   Coating side;
   xmlNodePtr element = JOTICImportGetNode(first, path);
   if (!element) return side;
   const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
-  CFTypeRef value =
-      JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(coatingTypeFeature()).get());
+  CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, coatingTypeFacts());
   if (!value) return side;
   side.present = true;
   side.coated = CFGetTypeID(value) == CFStringGetTypeID() &&
@@ -404,7 +401,7 @@ Coating coatingAt(xmlNodePtr first, const JOTICPath& path) {
   return side;
 }
 
-void stockCoating(NimboFeature, _JOTICImportFeatureContext* context) {
+void stockCoating(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* context) {
   if (!hasMedia(context)) return;
   const Coating front = coatingAt(context->node, PATH(".media-col.media-front-coating"));
   const Coating back = coatingAt(context->node, PATH(".media-col.media-back-coating"));
@@ -487,11 +484,10 @@ const FinishingKind kBindKinds[] = {{CFSTR("Left"), BIND, 15}, {CFSTR("Right"), 
 
 // Later values overwrite earlier ones; only the kinds the file sets are
 // stored.
-void finishingKinds(NimboFeature feature, _JOTICImportFeatureContext* context, const FinishingKind* kinds) {
+void finishingKinds(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context, const FinishingKind* kinds) {
   if (gJOTICNestingKind != kNestingJob) return;
-  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   forEachFinishingValue(context, [&](xmlNodePtr node) {
-    CFStringRef keyword = finishingKeyword(*facts.get(), node);
+    CFStringRef keyword = finishingKeyword(feature, node);
     if (!keyword) return;
     for (const FinishingKind* kind = kinds; kind->keyword; ++kind)
       if (CFEqual(kind->keyword, keyword)) WriteTicketValue(context->target, kind->key, kind->value);
@@ -499,19 +495,19 @@ void finishingKinds(NimboFeature feature, _JOTICImportFeatureContext* context, c
   });
 }
 
-void finishingStaple(NimboFeature f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kStapleKinds); }
-void finishingFold(NimboFeature f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kFoldKinds); }
-void finishingPunchLocation(NimboFeature f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kPunchLocationKinds); }
-void finishingPunchCount(NimboFeature f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kPunchCountKinds); }
-void finishingBind(NimboFeature f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kBindKinds); }
+void finishingStaple(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kStapleKinds); }
+void finishingFold(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kFoldKinds); }
+void finishingPunchLocation(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kPunchLocationKinds); }
+void finishingPunchCount(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kPunchCountKinds); }
+void finishingBind(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { finishingKinds(f, c, kBindKinds); }
 
 // The custom finishing's text stands where the export writes it.
-void finishingCustom(NimboFeature feature, _JOTICImportFeatureContext* context) {
+void finishingCustom(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
   xmlNodePtr element = JOTICImportGetNode(context->node, PATH(".finishings-col.finishing-template"));
   if (!element) return;
   const JOTICSyntaxKind syntax = JOTICImportGetNodeSyntaxKind(element);
-  CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, *JOTICImportFeatureFacts(feature).get());
+  CFTypeRef value = JOTICImportFeatureNodeValue(element, syntax, feature);
   if (!value) return;
   if (CFGetTypeID(value) == CFStringGetTypeID() && syntax == JOTICSyntaxKind::Name) {
     CFDictionarySetValue(context->target, CFSTR("com.orvel.print.FinishingCustom"), value);
@@ -520,11 +516,10 @@ void finishingCustom(NimboFeature feature, _JOTICImportFeatureContext* context) 
   CFRelease(value);
 }
 
-void finishingWBL(NimboFeature feature, _JOTICImportFeatureContext* context) {
+void finishingWBL(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
-  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   forEachFinishingValue(context, [&](xmlNodePtr node) {
-    CFStringRef keyword = finishingKeyword(*facts.get(), node);
+    CFStringRef keyword = finishingKeyword(feature, node);
     if (!keyword) return;
     if (CFEqual(keyword, CFSTR("WBL"))) WriteTicketValue(context->target, FINISHING_OPTIONS, 3);
     CFRelease(keyword);
@@ -533,12 +528,12 @@ void finishingWBL(NimboFeature feature, _JOTICImportFeatureContext* context) {
 
 // ---- Other features -----------------------------------------------------------
 
-void resolution(NimboFeature feature, _JOTICImportFeatureContext* context) {
+void resolution(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob || !JOTICImportGetNode(context->node, PATH(".printer-resolution"))) return;
   SInt32 cross = 0, feed = 0;
   integerAt(context->node, PATH(".printer-resolution.cross-feed"), &cross);
   integerAt(context->node, PATH(".printer-resolution.feed-direction"), &feed);
-  CFDictionaryRef keywords = JOTICImportFeatureFacts(feature)->keywordSyntax;
+  CFDictionaryRef keywords = feature.keywordSyntax;
   auto offered = [&](CFStringRef id) { return keywords && CFDictionaryContainsKey(keywords, id); };
   SInt32 value = kJOTICUnset;
   if (cross == 300 && feed == 300 && offered(CFSTR("300x300"))) value = 1;
@@ -548,7 +543,7 @@ void resolution(NimboFeature feature, _JOTICImportFeatureContext* context) {
   WriteTicketValue(context->target, CFSTR("com.orvel.print.Resolution"), value);
 }
 
-void tonerSaver(NimboFeature, _JOTICImportFeatureContext* context) {
+void tonerSaver(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
   const char* text = nullptr;
   const bool standard = JOTICImportNodeText(JOTICImportGetNode(context->node, PATH(".toner-saver")), &text) &&
@@ -556,14 +551,13 @@ void tonerSaver(NimboFeature, _JOTICImportFeatureContext* context) {
   CFDictionarySetValue(context->target, CFSTR("com.orvel.print.TonerSaver"), standard ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
-void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
+void offset(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context) {
   if (gJOTICNestingKind != kNestingJob) return;
   xmlNodePtr first = JOTICImportGetNode(context->node, PATH(".job-offset.value"));
   SInt32 value = kJOTICUnset;
-  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   for (xmlNodePtr node = first; node; node = node->next) {
     if (node->type != XML_ELEMENT_NODE) continue;
-    CFStringRef keyword = finishingKeyword(*facts.get(), node);
+    CFStringRef keyword = finishingKeyword(feature, node);
     if (!keyword) continue;
     if (CFEqual(keyword, CFSTR("None"))) value = 2;
     else if (CFEqual(keyword, CFSTR("Set"))) value = (value == 4 || value == 5) ? 5 : 3;
@@ -576,11 +570,10 @@ void offset(NimboFeature feature, _JOTICImportFeatureContext* context) {
 
 // The background form's offsets: hundredths of a millimetre in the file,
 // kept in the record's own unit (tenths of a millimetre, "Inches" 0).
-void formShift(NimboFeature feature, _JOTICImportFeatureContext* context, const JOTICPath& path, CFStringRef key) {
+void formShift(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context, const JOTICPath& path, CFStringRef key) {
   if (gJOTICNestingKind != kNestingJob || !JOTICImportGetNode(context->node, path)) return;
   CFMutableDictionaryRef scratch = newDictionary();
-  _JOTICImportFeatureContext local{context->document, context->node, scratch};
-  JOTICImportFeatureOneToOne(feature, &local, path.text(), nullptr, nullptr, key, nullptr);
+  JOTICImportFeatureOneToOneAt(feature, scratch, JOTICImportGetNode(context->node, path), nullptr, nullptr, key, nullptr);
   SInt32 hundredths = 0;
   if (hasNumber(scratch, key, &hundredths)) {
     CFMutableDictionaryRef forms = placeDictionary(context->target, Place::Forms);
@@ -590,8 +583,8 @@ void formShift(NimboFeature feature, _JOTICImportFeatureContext* context, const 
   }
   CFRelease(scratch);
 }
-void formShiftX(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, PATH(".forms-col.value.forms-x-image-shift"), CFSTR("X1")); }
-void formShiftY(NimboFeature f, _JOTICImportFeatureContext* c) { formShift(f, c, PATH(".forms-col.value.forms-y-image-shift"), CFSTR("Y1")); }
+void formShiftX(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { formShift(f, c, PATH(".forms-col.value.forms-x-image-shift"), CFSTR("X1")); }
+void formShiftY(const _JOTICFeatureFacts& f, _JOTICImportFeatureContext* c) { formShift(f, c, PATH(".forms-col.value.forms-y-image-shift"), CFSTR("Y1")); }
 
 // Applies every feature of the profile to a page's dictionary at the
 // nesting kind, restoring the kind it found.
@@ -664,8 +657,8 @@ void pageList(_JOTICImportFeatureContext* context, const PageListRule& rule) {
   CFDictionarySetValue(context->target, rule.listKey, list);
   CFRelease(list);
 }
-void pageExceptions(NimboFeature, _JOTICImportFeatureContext* c) { pageList(c, kExceptionList); }
-void pageInserts(NimboFeature, _JOTICImportFeatureContext* c) { pageList(c, kInsertList); }
+void pageExceptions(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* c) { pageList(c, kExceptionList); }
+void pageInserts(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* c) { pageList(c, kInsertList); }
 
 // The cover types, in the order given; any other text is 1.
 struct CoverType {
@@ -690,12 +683,13 @@ void cover(_JOTICImportFeatureContext* context, const JOTICPath& path, CFStringR
     WriteTicketValue(page, CFSTR("SidesImaged"), sides);
   }
 }
-void coverFront(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, PATH(".cover-front"), CFSTR("com.orvel.print.SpecialPages.FrontCover")); }
-void coverBack(NimboFeature, _JOTICImportFeatureContext* c) { cover(c, PATH(".cover-back"), CFSTR("com.orvel.print.SpecialPages.BackCover")); }
+void coverFront(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* c) { cover(c, PATH(".cover-front"), CFSTR("com.orvel.print.SpecialPages.FrontCover")); }
+void coverBack(const _JOTICFeatureFacts&, _JOTICImportFeatureContext* c) { cover(c, PATH(".cover-back"), CFSTR("com.orvel.print.SpecialPages.BackCover")); }
 
 // ---- The rule table -------------------------------------------------------------
 
-typedef void (*RuleFunction)(NimboFeature feature, _JOTICImportFeatureContext* context);
+// A rule reads its feature through what is kept about it.
+typedef void (*RuleFunction)(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context);
 
 struct Rule {
   const char* featureID;
@@ -895,9 +889,9 @@ bool runsNested(const Rule& rule) {
 }
 
 struct Planned {
-  NimboFeature feature;
   const Rule* rule;
   CFIndex rank;
+  JOTICFactsRef<_JOTICFeatureFacts> facts;  // what is kept about the feature
 };
 
 // The profile's features with a rule, in the rule table's order: those of
@@ -908,7 +902,7 @@ struct Plan {
   bool made = false;
   UInt32 generation = 0;
   std::vector<Planned> job, operation, nested;
-  NimboFeature coatingType = nullptr;  // whose keywords the coating sides take
+  JOTICFactsRef<_JOTICFeatureFacts> coatingType;  // whose keywords the coating sides take
 };
 Plan gJOTICPlan;
 
@@ -924,13 +918,13 @@ const Plan& currentPlan() {
     CFIndex rank = 0;
     const Rule* rule = ruleFor(NimboStringValue(feature, CFSTR("ID")), &rank);
     if (!rule) continue;
-    const Planned planned{feature, rule, rank};
+    const Planned planned{rule, rank, JOTICImportFeatureFacts(feature)};
     const bool operation = !std::strcmp(rule->featureID, "JobName") || !std::strcmp(rule->featureID, "SenderName");
     (operation ? plan.operation : plan.job).push_back(planned);
     if (runsNested(*rule)) plan.nested.push_back(planned);
   }
   CFRelease(features);
-  plan.coatingType = NimboGetFeature(CFSTR("StockCoatingType"));
+  plan.coatingType = JOTICImportFeatureFacts(NimboGetFeature(CFSTR("StockCoatingType")));
   for (std::vector<Planned>* list : {&plan.job, &plan.operation, &plan.nested})
     std::stable_sort(list->begin(), list->end(), [](const Planned& a, const Planned& b) { return a.rank < b.rank; });
   gJOTICPlan = std::move(plan);
@@ -939,15 +933,15 @@ const Plan& currentPlan() {
 
 const std::vector<Planned>& nestedPlan() { return currentPlan().nested; }
 
-NimboFeature coatingTypeFeature() { return currentPlan().coatingType; }
+const _JOTICFeatureFacts& coatingTypeFacts() { return *currentPlan().coatingType.get(); }
 
 void applyPlanned(const std::vector<Planned>& planned, _JOTICImportFeatureContext* context) {
   // No rule changes the profile, so the plan stays as it is meanwhile.
   for (const Planned& entry : planned) {
     if (entry.rule->function)
-      entry.rule->function(entry.feature, context);
+      entry.rule->function(*entry.facts.get(), context);
     else
-      runOneToOne(entry.feature, context, entry.rule->row);
+      runOneToOne(*entry.facts.get(), context, entry.rule->row);
   }
 }
 
@@ -973,10 +967,11 @@ void JOTICImportFeature(const void* value, void* contextPointer) {
   if (!feature || !context || !context->target) return;
   const Rule* rule = ruleFor(NimboStringValue(feature, CFSTR("ID")), nullptr);
   if (!rule) return;
+  const JOTICFactsRef<_JOTICFeatureFacts> facts = JOTICImportFeatureFacts(feature);
   if (rule->function)
-    rule->function(feature, context);
+    rule->function(*facts.get(), context);
   else
-    runOneToOne(feature, context, rule->row);
+    runOneToOne(*facts.get(), context, rule->row);
 }
 
 void JOTICImportApplyFeatures(CFArrayRef features, _JOTICImportFeatureContext* context) {
