@@ -233,8 +233,6 @@ void runFollowUp(FollowUp followUp, bool used, CFMutableDictionaryRef scratch, _
 }
 
 void runOneToOne(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* context, const OneToOneRow& row) {
-  CFStringRef keywordKey = row.place == Place::JobOrPage ? levelName(row.keywordKey) : row.keywordKey;
-  CFStringRef numberKey = row.place == Place::JobOrPage ? levelName(row.numberKey) : row.numberKey;
   if (!placeRunsHere(row.place, row.keywordKey ? row.keywordKey : row.numberKey)) return;
   xmlNodePtr element = JOTICImportGetNode(context->node, row.path);
   xmlNodePtr other = !element && row.otherPath ? JOTICImportGetNode(context->node, row.otherPath) : nullptr;
@@ -242,6 +240,8 @@ void runOneToOne(const _JOTICFeatureFacts& feature, _JOTICImportFeatureContext* 
   // file lacks the element; a dictionary is made only for what the file has.
   const bool defaults = gJOTICNestingKind == kNestingJob && (row.place == Place::Ticket || row.place == Place::JobOrPage);
   if (!element && !other && !defaults) return;
+  CFStringRef keywordKey = row.place == Place::JobOrPage ? levelName(row.keywordKey) : row.keywordKey;
+  CFStringRef numberKey = row.place == Place::JobOrPage ? levelName(row.numberKey) : row.numberKey;
 
   // Keys directly in the target go there, and so do a dictionary's keys
   // when the target has the dictionary already (in the order they are
