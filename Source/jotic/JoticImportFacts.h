@@ -18,6 +18,7 @@
 // profile generation they belong to. Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
