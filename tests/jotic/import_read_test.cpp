@@ -109,6 +109,27 @@ TEST_F(ImportRead, ValuesAreJudgedAgainstTheSyntax) {
   }
 }
 
+TEST_F(ImportRead, ASyntaxThatCanChangeIsJudgedAsItIsNow) {
+  // What the import keeps about the profile's syntaxes must not outlive a
+  // change to a dictionary that takes changes.
+  xmlDocPtr doc = parse("<e>7</e>");
+  ASSERT_NE(doc, nullptr);
+  CFMutableDictionaryRef syntax =
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  auto judged = [&] {
+    CFTypeRef value = JOTICImportNodeValue(xmlDocGetRootElement(doc), CFSTR("Number"), syntax);
+    SInt32 n = -1;
+    if (value) CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt32Type, &n);
+    if (value) CFRelease(value);
+    return n;
+  };
+  for (SInt32 maximum : {10, 5, 7}) {
+    WriteTicketValue(syntax, CFSTR("Maximum"), maximum);
+    EXPECT_EQ(judged(), maximum >= 7 ? 7 : -1) << maximum;
+  }
+  CFRelease(syntax);
+}
+
 TEST_F(ImportRead, IntegersAreThirtyTwoBitsWithOverflowSeen) {
   struct Case {
     const char* text;
