@@ -1,7 +1,8 @@
 // The device profile and its queries (see DeviceProfile.h).
 //
 // Process-wide state (owned here): gDeviceProfile, gDeviceProfileUsers,
-// gDeviceProfileGeneration.
+// gDeviceProfileGeneration, and gProfileAsRead, the profile as last read
+// with the URL of the resource it came from.
 #include "jotic/DeviceProfile.h"
 
 #include <vector>
@@ -15,6 +16,18 @@ CFDictionaryRef gDeviceProfile = nullptr;
 SInt32 gDeviceProfileUsers = 0;
 UInt32 gDeviceProfileGeneration = 0;
 
+// The resource is part of the bundle and does not change while the bundle
+// is loaded, so the profile read for one pane serves every later pane of
+// the process: a first user after the last one is gone takes it again
+// instead of reading and parsing the file anew (the profile is immutable).
+// Kept with the URL of the resource, so a profile read from another bundle
+// never stands in for this one. Never freed; a failed read is not kept.
+struct ProfileAsRead {
+  CFURLRef url = nullptr;
+  CFDictionaryRef profile = nullptr;
+};
+ProfileAsRead gProfileAsRead;
+
 CFTypeRef typedValue(CFDictionaryRef dict, CFStringRef key, CFTypeID type) {
   if (!dict || !key || CFGetTypeID(dict) != CFDictionaryGetTypeID()) return nullptr;
   CFTypeRef value = CFDictionaryGetValue(dict, key);
@@ -26,6 +39,10 @@ CFDictionaryRef readProfile() {
   if (!bundle) return nullptr;
   CFURLRef url = CFBundleCopyResourceURL(bundle, CFSTR("Device Profile"), CFSTR("plist"), nullptr);
   if (!url) return nullptr;
+  if (gProfileAsRead.profile && CFEqual(gProfileAsRead.url, url)) {
+    CFRelease(url);
+    return static_cast<CFDictionaryRef>(CFRetain(gProfileAsRead.profile));
+  }
   CFDataRef data = nullptr;
   SInt32 error = 0;
   CFDictionaryRef profile = nullptr;
@@ -38,7 +55,13 @@ CFDictionaryRef readProfile() {
       CFRelease(list);
   }
   if (data) CFRelease(data);
-  CFRelease(url);
+  if (profile) {
+    if (gProfileAsRead.profile) CFRelease(gProfileAsRead.profile);
+    if (gProfileAsRead.url) CFRelease(gProfileAsRead.url);
+    gProfileAsRead = {url, static_cast<CFDictionaryRef>(CFRetain(profile))};
+  } else {
+    CFRelease(url);
+  }
   return profile;
 }
 

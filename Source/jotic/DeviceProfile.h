@@ -14,11 +14,13 @@
 //               "JOTICValue" (the text in a file) and "NameSyntax" boolean
 //
 // Process-wide state (DeviceProfile.cpp): the profile (or none), the count
-// of its users and the profile's generation. Every pane's Initialize that goes on for the maker's
-// printer is one user (NimboInitialize), its Terminate gives it up
-// (NimboFinalize); the profile is read once and freed when the last user
-// is gone, so one pane's Terminate never frees it under another. Main
-// thread only.
+// of its users, the profile's generation and the profile as last read.
+// Every pane's Initialize that goes on for the maker's printer is one user
+// (NimboInitialize), its Terminate gives it up (NimboFinalize); the profile
+// is loaded for the first user and given up when the last user is gone, so
+// one pane's Terminate never frees it under another. The resource itself is
+// read and parsed once per process and bundle: a later first user takes the
+// profile as read. Main thread only.
 #pragma once
 
 #include "platform/cf.h"

@@ -124,6 +124,11 @@ class JoticTest : public producttest::ProductTest {
     ++users_;
   }
 
+  // The profile file of the bundle the last useProfile wrote.
+  fs::path lastProfilePath() const {
+    return dir_.path() / ("bundle" + std::to_string(bundles_)) / "Contents" / "Resources" / "Device Profile.plist";
+  }
+
   static void writeText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;

@@ -122,6 +122,30 @@ TEST_F(DeviceProfile, TheProfileStaysUntilItsLastUserIsGone) {
   EXPECT_TRUE(NimboProfileLoaded());
 }
 
+TEST_F(DeviceProfile, IsReadOncePerBundleAndTakenAgainByALaterFirstUser) {
+  useProfile(profile({{"First", featureBody("First", "")}}));
+  ASSERT_TRUE(NimboProfileLoaded());
+  const UInt32 generation = NimboProfileGeneration();
+  // What the bundle holds does not change while it is loaded: the file is
+  // not read again for the next pane.
+  writeText(lastProfilePath(), profile({{"Changed", featureBody("Changed", "")}}));
+  NimboFinalize();
+  --users_;
+  EXPECT_FALSE(NimboProfileLoaded());
+  NimboInitialize();
+  ++users_;
+  ASSERT_TRUE(NimboProfileLoaded());
+  EXPECT_NE(NimboProfileGeneration(), generation);
+  EXPECT_NE(NimboGetFeature(CFSTR("First")), nullptr);
+  EXPECT_EQ(NimboGetFeature(CFSTR("Changed")), nullptr);
+  // Another bundle's profile is read from that bundle.
+  NimboFinalize();
+  --users_;
+  useProfile(profile({{"Second", featureBody("Second", "")}}));
+  EXPECT_NE(NimboGetFeature(CFSTR("Second")), nullptr);
+  EXPECT_EQ(NimboGetFeature(CFSTR("First")), nullptr);
+}
+
 TEST_F(DeviceProfile, TheShippedProfileDescribesEveryFeatureOnce) {
   useProductProfile();
   CFArrayRef features = NimboGetFeaturesWithPropertyAndValue(CFSTR("JOTIC"), kCFBooleanTrue);
