@@ -111,6 +111,12 @@ std::string stringToUTF8(CFStringRef str) {
   return s ? utf16ToUTF8(s->chars) : std::string();
 }
 
+std::string_view stringToUTF8View(CFStringRef str, std::string& scratch) {
+  if (CFStringGetCStringPtr(str, kCFStringEncodingUTF8)) return asString(str)->cstrCache;
+  scratch = stringToUTF8(str);
+  return scratch;
+}
+
 CFStringRef newString(std::u16string chars) { return new __CFString(std::move(chars)); }
 
 CFStringRef adoptBuffer(CFStringRef result, const void* buffer, CFAllocatorRef deallocator) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace cf {
 
@@ -110,5 +111,11 @@ class Ref {
 CFStringRef createStringFromUTF8(const std::string& utf8);
 // Converts a CFString to UTF-8 (lossless; lone surrogates become U+FFFD).
 std::string stringToUTF8(CFStringRef str);
+// The same text as stringToUTF8, without converting again for an immutable
+// string that has a C-string form: its UTF-8 form is made once with the
+// string and kept (CFStringGetCStringPtr), so a key used over and over (a
+// CFSTR constant) is converted once per process. Other strings are converted
+// into scratch. The view lives as long as the string and scratch.
+std::string_view stringToUTF8View(CFStringRef str, std::string& scratch);
 
 }  // namespace cf

@@ -23,12 +23,16 @@ struct Item {
   bool locked = false;
 };
 
+// Items by their UTF-8 key; looked up by a view of the key's text
+// (cf::stringToUTF8View), so a look-up converts no key.
+using Items = std::map<std::string, Item, std::less<>>;
+
 // A ticket's contents. Items and sub-tickets are keyed by their UTF-8 key
 // (sub-tickets by their type), so enumeration runs in key order.
 struct Ticket {
   cf::Ref<> type;     // CFString
   cf::Ref<> creator;  // CFString or empty
-  std::map<std::string, Item> items;
+  Items items;
   std::map<std::string, SInt32> subTickets;  // type -> handle, retained by this ticket
   cf::Ref<> ppd;      // CFMutableDictionary or empty
   int32_t refs = 1;

@@ -44,11 +44,12 @@ void releaseHandle(SInt32 handle) {
 bool topLevel(UInt32 nodeIndex1, UInt32 nodeIndex2) { return nodeIndex1 == kPMTopLevel && nodeIndex2 == kPMTopLevel; }
 
 // Looks up an item; the caller holds the table's mutex.
-OSStatus findItem(PMTicketRef ref, CFStringRef key, Ticket** ticket, std::map<std::string, Item>::iterator* item) {
+OSStatus findItem(PMTicketRef ref, CFStringRef key, Ticket** ticket, Items::iterator* item) {
   if (!isString(key)) return kPMInvalidKey;
   Ticket* t = find(ref);
   if (!t) return kPMInvalidTicket;
-  auto it = t->items.find(cf::stringToUTF8(key));
+  std::string scratch;
+  auto it = t->items.find(cf::stringToUTF8View(key, scratch));
   if (it == t->items.end()) return kPMKeyNotFound;
   *ticket = t;
   *item = it;
@@ -60,7 +61,7 @@ OSStatus findValue(PMTicketRef ref, UInt32 nodeIndex1, UInt32 nodeIndex2, CFStri
   if (!topLevel(nodeIndex1, nodeIndex2)) return kPMInvalidParameter;
   Lock lock(tableMutex());
   Ticket* t = nullptr;
-  std::map<std::string, Item>::iterator it;
+  Items::iterator it;
   OSStatus status = findItem(ref, key, &t, &it);
   if (status == kPMNoError) *value = it->second.value.get();
   return status;
@@ -89,7 +90,8 @@ OSStatus setTyped(PMTicketRef ref, CFStringRef clientID, CFStringRef key, CFType
   Lock lock(tableMutex());
   Ticket* t = find(ref);
   if (!t) return kPMInvalidTicket;
-  std::string name = cf::stringToUTF8(key);
+  std::string scratch;
+  const std::string_view name = cf::stringToUTF8View(key, scratch);
   auto it = t->items.find(name);
   if (it != t->items.end() && it->second.locked && !CFEqual(it->second.client.get(), clientID))
     return kPMItemIsLocked;
@@ -98,7 +100,10 @@ OSStatus setTyped(PMTicketRef ref, CFStringRef clientID, CFStringRef key, CFType
   item.value = std::move(copy);
   item.client = cf::Ref<>::adopt(CFStringCreateCopy(nullptr, clientID));
   item.locked = locked != 0;
-  t->items[name] = std::move(item);
+  if (it != t->items.end())
+    it->second = std::move(item);
+  else
+    t->items.emplace(std::string(name), std::move(item));
   return kPMNoError;
 }
 
@@ -136,6 +141,11 @@ bool isString(CFTypeRef value) { return value && CFGetTypeID(value) == CFStringG
 
 cf::Ref<> copyValue(CFTypeRef value) {
   if (!value) return {};
+  // An immutable leaf is its own copy (a mutable string is copied).
+  const CFTypeID type = CFGetTypeID(value);
+  if (type == CFNumberGetTypeID() || type == CFBooleanGetTypeID() || type == CFDateGetTypeID())
+    return cf::Ref<>::retain(value);
+  if (type == CFStringGetTypeID()) return cf::Ref<>::adopt(CFStringCreateCopy(nullptr, static_cast<CFStringRef>(value)));
   return cf::Ref<>::adopt(CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable));
 }
 
@@ -338,7 +348,7 @@ OSStatus PMTicketSetPMRect(PMTicketRef ticket, CFStringRef clientID, CFStringRef
 OSStatus PMTicketReleaseItem(PMTicketRef ticket, CFStringRef key) {
   Lock lock(print::tableMutex());
   Ticket* t = nullptr;
-  std::map<std::string, print::Item>::iterator it;
+  print::Items::iterator it;
   OSStatus status = print::findItem(ticket, key, &t, &it);
   if (status != kPMNoError) return status;
   if (it->second.locked) return kPMItemIsLocked;
@@ -350,7 +360,7 @@ OSStatus PMTicketGetClientID(PMTicketRef ticket, CFStringRef key, CFStringRef* c
   if (!clientID) return kPMInvalidParameter;
   Lock lock(print::tableMutex());
   Ticket* t = nullptr;
-  std::map<std::string, print::Item>::iterator it;
+  print::Items::iterator it;
   OSStatus status = print::findItem(ticket, key, &t, &it);
   if (status == kPMNoError) *clientID = static_cast<CFStringRef>(it->second.client.get());
   return status;
@@ -360,7 +370,7 @@ OSStatus PMTicketGetLockedState(PMTicketRef ticket, CFStringRef key, Boolean* lo
   if (!locked) return kPMInvalidParameter;
   Lock lock(print::tableMutex());
   Ticket* t = nullptr;
-  std::map<std::string, print::Item>::iterator it;
+  print::Items::iterator it;
   OSStatus status = print::findItem(ticket, key, &t, &it);
   if (status == kPMNoError) *locked = it->second.locked;
   return status;
