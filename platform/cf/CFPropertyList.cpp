@@ -951,9 +951,16 @@ Ref writeXML(CFTypeRef plist, const char* caller) {
       CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text->data()), static_cast<CFIndex>(text->size())));
 }
 
+// An immutable string that is to stay immutable is its own copy, as
+// CFStringCreateCopy answers.
+bool sharesString(CFTypeRef s, bool mutableCopy) { return !mutableCopy && !cf::asString(s)->mutable_; }
+
 Ref deepCopy(CFTypeRef obj, const Builder& builder) {
   CFTypeID type = CFGetTypeID(obj);
-  if (type == CFStringGetTypeID()) return builder.string(cf::asString(static_cast<CFStringRef>(obj))->chars);
+  if (type == CFStringGetTypeID()) {
+    if (sharesString(obj, builder.mutableLeaves())) return Ref::retain(obj);
+    return builder.string(cf::asString(static_cast<CFStringRef>(obj))->chars);
+  }
   if (type == CFDataGetTypeID()) {
     CFDataRef d = static_cast<CFDataRef>(obj);
     return builder.data(CFDataGetBytePtr(d), static_cast<size_t>(CFDataGetLength(d)));
@@ -971,7 +978,8 @@ Ref deepCopy(CFTypeRef obj, const Builder& builder) {
     dictionaryEntries(static_cast<CFDictionaryRef>(obj), k, v);
     std::vector<Ref> keys, values;
     for (size_t i = 0; i < k.size(); ++i) {
-      keys.push_back(builder.key(cf::asString(static_cast<CFStringRef>(k[i]))->chars));
+      keys.push_back(sharesString(k[i], false) ? Ref::retain(k[i])
+                                               : builder.key(cf::asString(static_cast<CFStringRef>(k[i]))->chars));
       values.push_back(deepCopy(v[i], builder));
       if (!values.back()) return Ref();
     }

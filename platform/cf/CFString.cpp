@@ -347,12 +347,15 @@ void mapCase(CFMutableStringRef str, CaseMapping mapping, const char* caller) {
 }  // namespace cf
 
 CFHashCode __CFString::hash() const {
+  if (!mutable_)
+    if (CFHashCode cached = hashCache.load(std::memory_order_relaxed)) return cached;
   // FNV-1a over the UTF-16 units.
   uint64_t h = 1469598103934665603ULL;
   for (char16_t c : chars) {
     h ^= static_cast<uint64_t>(c);
     h *= 1099511628211ULL;
   }
+  if (!mutable_) hashCache.store(static_cast<CFHashCode>(h), std::memory_order_relaxed);
   return static_cast<CFHashCode>(h);
 }
 

@@ -4,6 +4,7 @@
 
 #include <locale.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,8 @@ struct __CFString final : cf::Object {
 
   std::u16string chars;  // UTF-16 code units
   bool mutable_;
+  // The hash of an immutable string, worked out on first use (0: not yet).
+  mutable std::atomic<CFHashCode> hashCache{0};
   CFIndex maxLength;     // 0: unlimited
   // Cache for CFStringGetCStringPtr: the UTF-8 form of an immutable string,
   // filled once (cstrOnce) and never changed afterwards, so a pointer handed
