@@ -1,12 +1,16 @@
 // Text measurement through FreeType.
 //
 // Process-wide state: the FreeType library and the faces (fontState),
-// made on first use and kept for the process, and the two font files
-// (fontFile), chosen once; main thread only.
+// made on first use and kept for the process, the advances of the glyphs
+// measured so far by face, size and character (fontState().advances: a
+// glyph's advance in a given face at a given size never changes), and the
+// two font files (fontFile), chosen once; main thread only.
 #include "platform/ui/TextMetrics.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 
 #include <fontconfig/fontconfig.h>
 
@@ -80,6 +84,14 @@ namespace {
 struct Face {
   FT_Face face = nullptr;
   bool tried = false;
+  FT_F26Dot6 size = -1;  // the size the face is set to (26.6 points)
+};
+
+// A glyph's advance (26.6) by face, size and character; a character the
+// face cannot load has none.
+struct Advance {
+  bool loaded = false;
+  FT_Pos x = 0;
 };
 
 struct FontState {
@@ -87,6 +99,7 @@ struct FontState {
   bool libraryTried = false;
   Face regular;
   Face bold;
+  std::unordered_map<uint64_t, Advance> advances;
   ~FontState() {
     if (regular.face) FT_Done_Face(regular.face);
     if (bold.face) FT_Done_Face(bold.face);
@@ -120,8 +133,36 @@ FT_Face faceFor(bool bold, double size) {
     }
   }
   if (!f.face) return nullptr;
-  if (FT_Set_Char_Size(f.face, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0) return nullptr;
+  const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(std::lround(size * 64));
+  if (f.size != charSize) {
+    f.size = -1;
+    if (FT_Set_Char_Size(f.face, 0, charSize, 72, 72) != 0) return nullptr;
+    f.size = charSize;
+  }
   return f.face;
+}
+
+// The key of a glyph's advance: face, size (26.6, when it fits in 32 bits)
+// and character (21 bits); 0 when the size does not fit.
+uint64_t advanceKey(bool bold, FT_F26Dot6 size, char32_t c) {
+  if (size < 0 || size > 0xFFFFFFFF) return 0;
+  return (uint64_t(bold) << 62) | (uint64_t(size) << 21) | (uint64_t(c) & 0x1FFFFF) | (uint64_t(1) << 63);
+}
+
+// The advance of c in the face (set to size), loaded once.
+Advance advanceOf(FT_Face face, bool bold, FT_F26Dot6 size, char32_t c) {
+  const uint64_t key = advanceKey(bold, size, c);
+  if (key) {
+    auto kept = fontState().advances.find(key);
+    if (kept != fontState().advances.end()) return kept->second;
+  }
+  Advance a;
+  if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) == 0) {
+    a.loaded = true;
+    a.x = face->glyph->advance.x;
+  }
+  if (key) fontState().advances.emplace(key, a);
+  return a;
 }
 
 }  // namespace
@@ -129,6 +170,7 @@ FT_Face faceFor(bool bold, double size) {
 bool measureLine(const std::u16string& text, double size, bool bold, double* width) {
   FT_Face face = faceFor(bold, size);
   if (!face) return false;
+  const FT_F26Dot6 charSize = static_cast<FT_F26Dot6>(std::lround(size * 64));
   long total = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
@@ -140,8 +182,8 @@ bool measureLine(const std::u16string& text, double size, bool bold, double* wid
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
-    if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING) != 0) continue;
-    total += face->glyph->advance.x;
+    const Advance a = advanceOf(face, bold, charSize, c);
+    if (a.loaded) total += a.x;
   }
   *width = total / 64.0;
   return true;
