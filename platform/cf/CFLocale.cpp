@@ -1,5 +1,10 @@
 // Locales over ICU. A locale is immutable: every value CFLocaleGetValue
 // answers is worked out when the locale is made and lives as long as it.
+//
+// Process-wide state: the root locale (CFLocaleGetSystem, never freed) and
+// the current locale last made, with the environment's name it was made for
+// (currentLocale, under its mutex): as long as the environment names the
+// same locale, CFLocaleCopyCurrent hands out that one again.
 #include "platform/cf/CFLocale.h"
 
 #include <unicode/uloc.h>
@@ -9,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/cf/CFNumber.h"
@@ -136,12 +142,23 @@ const CFStringRef kCFLocaleUsesMetricSystem = CFSTR("kCFLocaleUsesMetricSystemKe
 CFTypeID CFLocaleGetTypeID(void) { return cf::kTypeIDLocale; }
 
 CFLocaleRef CFLocaleCopyCurrent(void) {
+  struct Current {
+    std::mutex mutex;
+    std::string name;
+    cf::Ref<> locale;
+  };
+  static Current* const current = new Current;  // never freed
   std::string name = environmentLocaleName();
+  std::lock_guard<std::mutex> lock(current->mutex);
+  if (current->locale && current->name == name) return static_cast<CFLocaleRef>(CFRetain(current->locale.get()));
   std::string canonical;
   if (name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0 ||
       !canonicalIdentifier(name, true, &canonical) || canonical.empty())
     canonical = "en_US_POSIX";
-  return newLocale(canonical);
+  CFLocaleRef locale = newLocale(canonical);
+  current->name = name;
+  current->locale = cf::Ref<>::retain(locale);
+  return locale;
 }
 
 CFLocaleRef CFLocaleGetSystem(void) {
