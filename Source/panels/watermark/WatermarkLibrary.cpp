@@ -1,7 +1,11 @@
 // The watermark library file and its records.
+//
+// Process-wide state (owned here): gKeptLibrary, the library as a reader
+// last found it.
 #include "panels/watermark/WatermarkLibrary.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstring>
@@ -98,7 +102,55 @@ const char* distrust(const std::string& path, const struct stat& file) {
   return NULL;
 }
 
-void readLibrary(CFStringRef fileName, Library* lib) {
+// What a call does with the library it reads: only looks (a reader, which
+// may be handed the dictionary the last reader read) or changes it and
+// writes it back (which needs a dictionary of its own).
+enum class Use { Look, Change };
+
+// The library as a reader last found it: the file's path and status when it
+// was read, and its dictionary, which no one changes. A reader whose file
+// still has the same device, inode, size, modification and change times
+// takes it instead of reading and parsing the file again. The file is kept
+// only when its change time lay kSettledSeconds or more before the read:
+// any later change of the file (in place or by a new file put in its place)
+// then gives it another change time or inode even on a file system that
+// keeps whole seconds, so a kept library is never older than the file.
+// A write of this process drops it.
+struct KeptLibrary {
+  std::string path;
+  struct stat file = {};
+  CFDictionaryRef root = NULL;
+};
+KeptLibrary gKeptLibrary;
+constexpr time_t kSettledSeconds = 2;
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+void dropKeptLibrary() {
+  if (gKeptLibrary.root) CFRelease(gKeptLibrary.root);
+  gKeptLibrary = KeptLibrary{};
+}
+
+// Keeps what a reader read from the file of this status, when the file had
+// settled before the read began.
+void keepLibrary(const std::string& path, const struct stat& file, const struct timespec& readStart,
+                 CFDictionaryRef root) {
+  dropKeptLibrary();
+  if (readStart.tv_sec - file.st_ctim.tv_sec < kSettledSeconds ||
+      readStart.tv_sec - file.st_mtim.tv_sec < kSettledSeconds)
+    return;
+  gKeptLibrary.path = path;
+  gKeptLibrary.file = file;
+  gKeptLibrary.root = static_cast<CFDictionaryRef>(CFRetain(root));
+}
+
+void readLibrary(CFStringRef fileName, Library* lib, Use use) {
+  struct timespec readStart = {};
+  clock_gettime(CLOCK_REALTIME, &readStart);
   lib->url = fileName ? CopyPreferenceFileURL(fileName) : NULL;
   std::optional<std::string> path = lib->url ? pathOf(lib->url) : std::nullopt;
   if (!path) return;
@@ -121,10 +173,16 @@ void readLibrary(CFStringRef fileName, Library* lib) {
     lib->root = newDictionary();
     return;
   }
+  if (use == Use::Look && gKeptLibrary.root && gKeptLibrary.path == *path && sameFile(gKeptLibrary.file, st)) {
+    lib->state = State::Readable;
+    lib->root = (CFMutableDictionaryRef)CFRetain(gKeptLibrary.root);  // only looked at
+    return;
+  }
   CFPropertyListRef plist = CopyXMLData(fileName);
   if (isDictionary(plist)) {
     lib->state = State::Readable;
     lib->root = (CFMutableDictionaryRef)plist;
+    if (use == Use::Look) keepLibrary(*path, st, readStart, lib->root);
     return;
   }
   if (plist) CFRelease(plist);
@@ -137,6 +195,7 @@ void readLibrary(CFStringRef fileName, Library* lib) {
 // never replaced.
 bool writeLibrary(Library* lib, const char* caller) {
   if (lib->state == State::Unavailable || lib->state == State::Untrusted) return false;
+  dropKeptLibrary();
   if (lib->state == State::Unusable && !KeepPreferenceFileAside(lib->path, "does not hold a watermark library"))
     return false;
   CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, lib->root);
@@ -313,7 +372,7 @@ Boolean loadWatermarkList(CFStringRef fileName, ControlRef dataBrowser, CFMutabl
   if (!fileName || !out) return false;
   *out = NULL;
   Library lib;
-  readLibrary(fileName, &lib);
+  readLibrary(fileName, &lib, Use::Look);
   if (lib.state != State::Readable) return false;
   CFTypeRef list = CFDictionaryGetValue(lib.root, kWatermarkListEntriesKey);
   if (!isArray(list)) return false;
@@ -334,7 +393,7 @@ Boolean loadWatermarkList(CFStringRef fileName, ControlRef dataBrowser, CFMutabl
 Boolean saveWatermarkList(CFStringRef fileName, CFArrayRef list) {
   if (!fileName || !list) return false;
   Library lib;
-  readLibrary(fileName, &lib);
+  readLibrary(fileName, &lib, Use::Change);
   CFMutableArrayRef strings = copyStrings(list);
   CFDictionarySetValue(lib.root, kWatermarkListEntriesKey, strings);
   CFRelease(strings);
@@ -344,7 +403,7 @@ Boolean saveWatermarkList(CFStringRef fileName, CFArrayRef list) {
 Boolean loadWatermarkData(CFStringRef fileName, CFStringRef name, _WatermarkData* record) {
   if (!record) return false;
   Library lib;
-  if (fileName && name) readLibrary(fileName, &lib);
+  if (fileName && name) readLibrary(fileName, &lib, Use::Look);
   CFTypeRef dict = lib.state == State::Readable ? CFDictionaryGetValue(lib.root, name) : NULL;
   if (!isDictionary(dict) || CFStringCompare(name, kWatermarkListEntriesKey, 0) == kCFCompareEqualTo) {
     *record = _WatermarkData{};
@@ -359,7 +418,7 @@ Boolean saveWatermarkData(CFStringRef fileName, const _WatermarkData* record) {
   CFStringRef name = createString(record->name());
   if (!name) return false;
   Library lib;
-  readLibrary(fileName, &lib);
+  readLibrary(fileName, &lib, Use::Change);
   Boolean written = false;
   if (reservedName(lib.state == State::Readable ? lib.root : NULL, name)) {
     std::fprintf(stderr, "saveWatermarkData: \"%s\" cannot name a watermark; not saved\n", record->name().c_str());
@@ -376,7 +435,7 @@ Boolean saveWatermarkData(CFStringRef fileName, const _WatermarkData* record) {
 Boolean removeWatermarkData(CFStringRef fileName, CFStringRef name) {
   if (!fileName || !name) return false;
   Library lib;
-  readLibrary(fileName, &lib);
+  readLibrary(fileName, &lib, Use::Change);
   if (lib.state != State::Readable) return false;
   // Only a record goes: font data and the list stay under their keys.
   if (isDictionary(CFDictionaryGetValue(lib.root, name)) &&
@@ -401,7 +460,7 @@ Boolean removeWatermarkData(CFStringRef fileName, CFStringRef name) {
 Boolean storeFontData(CFStringRef fileName, CFStringRef name, CFDataRef data) {
   if (!fileName || !name || !isData(data)) return false;
   Library lib;
-  readLibrary(fileName, &lib);
+  readLibrary(fileName, &lib, Use::Change);
   if (lib.state != State::Readable) return false;
   CFTypeRef old = CFDictionaryGetValue(lib.root, name);
   if (CFStringCompare(name, kWatermarkListEntriesKey, 0) == kCFCompareEqualTo || (old && !isData(old))) {
@@ -417,7 +476,7 @@ Boolean storeFontData(CFStringRef fileName, CFStringRef name, CFDataRef data) {
 Boolean loadFontData(CFStringRef fileName, CFStringRef name, CFMutableDataRef out) {
   if (!fileName || !name || !out) return false;
   Library lib;
-  readLibrary(fileName, &lib);
+  readLibrary(fileName, &lib, Use::Look);
   if (lib.state != State::Readable) return false;
   CFTypeRef data = CFDictionaryGetValue(lib.root, name);
   if (!isData(data)) return false;
@@ -428,7 +487,7 @@ Boolean loadFontData(CFStringRef fileName, CFStringRef name, CFMutableDataRef ou
 Boolean IsReservedWatermarkName(CFStringRef fileName, CFStringRef name) {
   if (!name) return true;
   Library lib;
-  if (fileName) readLibrary(fileName, &lib);
+  if (fileName) readLibrary(fileName, &lib, Use::Look);
   return reservedName(lib.state == State::Readable ? lib.root : NULL, name);
 }
 

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "panels/watermark/WatermarkLibrary.h"
@@ -128,6 +131,45 @@ TEST_F(WatermarkLibrary, TextAndPictureRecordsComeBackFieldForFieldUnderTheirNam
   struct stat st;
   ASSERT_EQ(::stat(file().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
+// A library read once is not read again while its file stays as it was; a
+// change of the file, even one that keeps its size and inode, is read.
+TEST_F(WatermarkLibrary, ASettledFileThatChangesIsReadAgain) {
+  struct Case {
+    const char* how;
+    bool inPlace;  // else a new file is renamed over it
+  } cases[] = {{"rewritten in place, same size", true}, {"replaced by a new file", false}};
+  saveList({"Alpha"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::vector<std::string> before = names();
+    ASSERT_EQ(before.size(), 1u);
+    // Long enough for the file's times to settle, so that the read keeps it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(names(), before);
+    std::string text = bytes();
+    const size_t at = text.find(before[0]);
+    ASSERT_NE(at, std::string::npos);
+    const std::string next = before[0] == "Alpha" ? "Omega" : "Alpha";
+    text.replace(at, next.size(), next);
+    if (c.inPlace) {
+      std::FILE* f = std::fopen(file().c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    } else {
+      const std::filesystem::path fresh = file().string() + ".new";
+      writeFile(fresh, text);
+      std::filesystem::permissions(fresh, std::filesystem::perms(0664));
+      std::filesystem::rename(fresh, file());
+    }
+    EXPECT_EQ(names(), std::vector<std::string>{next});
+  }
+  // A write of this process is read back at once.
+  saveList({"Delta"});
+  EXPECT_EQ(names(), std::vector<std::string>{"Delta"});
 }
 
 TEST_F(WatermarkLibrary, SecondRecordOfOneNameReplacesTheFirst) {
