@@ -100,10 +100,7 @@ OSStatus setTyped(PMTicketRef ref, CFStringRef clientID, CFStringRef key, CFType
   item.value = std::move(copy);
   item.client = cf::Ref<>::adopt(CFStringCreateCopy(nullptr, clientID));
   item.locked = locked != 0;
-  if (it != t->items.end())
-    it->second = std::move(item);
-  else
-    t->items.emplace(std::string(name), std::move(item));
+  t->items.set(name, std::move(item));
   return kPMNoError;
 }
 
