@@ -111,10 +111,13 @@ enum class Use { Look, Change };
 // was read, and its dictionary, which no one changes. A reader whose file
 // still has the same device, inode, size, modification and change times
 // takes it instead of reading and parsing the file again. The file is kept
-// only when its change time lay kSettledSeconds or more before the read:
-// any later change of the file (in place or by a new file put in its place)
-// then gives it another change time or inode even on a file system that
-// keeps whole seconds, so a kept library is never older than the file.
+// only when both its times had settled before the read began, that is lay
+// further back than the file system's clock steps: any later change of the
+// file (in place or by a new file put in its place) then gives it another
+// time or inode, so a kept library is never older than the file. A time
+// with a fraction of a second comes from a clock that steps a few
+// milliseconds at the most (the kernel's tick), one without from a file
+// system that keeps whole seconds (or two, as FAT's modification time).
 // A write of this process drops it.
 struct KeptLibrary {
   std::string path;
@@ -122,7 +125,16 @@ struct KeptLibrary {
   CFDictionaryRef root = NULL;
 };
 KeptLibrary gKeptLibrary;
-constexpr time_t kSettledSeconds = 2;
+constexpr long kSettledNanosecondsFine = 100 * 1000 * 1000;         // 0.1 s
+constexpr long kSettledNanosecondsWhole = 2L * 1000 * 1000 * 1000;  // 2 s
+
+// True when the file time lay far enough before the moment.
+bool settled(const struct timespec& time, const struct timespec& moment) {
+  const long margin = time.tv_nsec != 0 ? kSettledNanosecondsFine : kSettledNanosecondsWhole;
+  const long long before = (static_cast<long long>(moment.tv_sec) - time.tv_sec) * 1000000000LL +
+                           (static_cast<long long>(moment.tv_nsec) - time.tv_nsec);
+  return before >= margin;
+}
 
 bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -140,9 +152,7 @@ void dropKeptLibrary() {
 void keepLibrary(const std::string& path, const struct stat& file, const struct timespec& readStart,
                  CFDictionaryRef root) {
   dropKeptLibrary();
-  if (readStart.tv_sec - file.st_ctim.tv_sec < kSettledSeconds ||
-      readStart.tv_sec - file.st_mtim.tv_sec < kSettledSeconds)
-    return;
+  if (!settled(file.st_ctim, readStart) || !settled(file.st_mtim, readStart)) return;
   gKeptLibrary.path = path;
   gKeptLibrary.file = file;
   gKeptLibrary.root = static_cast<CFDictionaryRef>(CFRetain(root));

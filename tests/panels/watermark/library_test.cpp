@@ -145,7 +145,8 @@ TEST_F(WatermarkLibrary, ASettledFileThatChangesIsReadAgain) {
     SCOPED_TRACE(c.how);
     const std::vector<std::string> before = names();
     ASSERT_EQ(before.size(), 1u);
-    // Long enough for the file's times to settle, so that the read keeps it.
+    // Long enough for the file's times to settle on any file system, so
+    // that the read keeps it.
     std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     EXPECT_EQ(names(), before);
     EXPECT_EQ(names(), before);
