@@ -1,10 +1,22 @@
 // The dynamic store through a replaced provider of system facts, the keys
-// it builds, and the real provider answering on this machine.
+// it builds, and the real provider answering on this machine and following
+// the changes of a network of its own.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/cf.h"
 #include "platform/system.h"
@@ -195,6 +207,69 @@ TEST(RealDynamicStore, AnswersWithoutFailing) {
   auto real = platform_system::makeRealFactsProvider();
   EXPECT_EQ(std::nullopt, real->ipv4Addresses("no-such-interface-x"));
   CFRelease(store);
+}
+
+// Sets an interface's flags or IPv4 address through a datagram socket;
+// false when the kernel refuses.
+bool configure(const char* interfaceName, bool up, const char* address) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  struct ifreq request = {};
+  std::strncpy(request.ifr_name, interfaceName, IFNAMSIZ - 1);
+  bool ok;
+  if (address) {
+    auto* in = reinterpret_cast<struct sockaddr_in*>(&request.ifr_addr);
+    in->sin_family = AF_INET;
+    ok = ::inet_pton(AF_INET, address, &in->sin_addr) == 1 && ::ioctl(fd, SIOCSIFADDR, &request) == 0;
+  } else {
+    ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (ok) {
+      request.ifr_flags = static_cast<short>(up ? (request.ifr_flags | IFF_UP) : (request.ifr_flags & ~IFF_UP));
+      ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The real provider keeps the addresses it read, so each answer right
+// after a change of the network must already show it. In a network of a
+// thread's own (a new network namespace: only its loopback interface, down
+// and without address), so the machine's network is never touched; skipped
+// where the process may not make one.
+TEST(RealDynamicStore, KeptAddressesFollowEveryChangeAtOnce) {
+  using Addresses = std::optional<std::vector<std::string>>;
+  std::string refused;
+  std::vector<std::pair<std::string, Addresses>> answers;  // step, answer
+  std::thread own([&] {
+    if (::unshare(CLONE_NEWNET) != 0) {
+      refused = std::strerror(errno);
+      return;
+    }
+    auto real = platform_system::makeRealFactsProvider();
+    auto ask = [&](const std::string& step) { answers.emplace_back(step, real->ipv4Addresses("lo")); };
+    ask("down");
+    ask("down, asked again");
+    if (!configure("lo", true, nullptr)) return;
+    ask("up");
+    ask("up, asked again");
+    if (!configure("lo", true, "10.11.12.13")) return;
+    ask("new address");
+    ask("new address, asked again");
+  });
+  own.join();
+  if (!refused.empty()) GTEST_SKIP() << "no network namespace of its own: " << refused;
+  const Addresses none = std::vector<std::string>{};
+  const Addresses loopback = std::vector<std::string>{"127.0.0.1"};
+  const Addresses changed = std::vector<std::string>{"10.11.12.13"};
+  const std::vector<std::pair<std::string, Addresses>> expected = {
+      {"down", none},        {"down, asked again", none},       {"up", loopback},
+      {"up, asked again", loopback}, {"new address", changed}, {"new address, asked again", changed}};
+  ASSERT_EQ(answers.size(), expected.size()) << "the interface could not be configured";
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(answers[i].first, expected[i].first);
+    EXPECT_EQ(answers[i].second, expected[i].second) << answers[i].first;
+  }
 }
 
 }  // namespace
