@@ -1,6 +1,9 @@
 // UUIDs.
 #include "platform/cf/CFUUID.h"
 
+#include <errno.h>
+#include <sys/random.h>
+
 #include <array>
 #include <map>
 #include <memory>
@@ -80,13 +83,26 @@ CFTypeID CFUUIDGetTypeID(void) { return cf::kTypeIDUUID; }
 
 CFUUIDRef CFUUIDCreate(CFAllocatorRef) {
   UUIDBytes b;
-  try {
-    std::random_device random;
-    std::uniform_int_distribution<unsigned> byte(0, 255);
-    for (UInt8& v : b) v = static_cast<UInt8>(byte(random));
-  } catch (const std::exception& e) {
-    cf::refuse("CFUUIDCreate", std::string("no random source: ") + e.what());
-    return nullptr;
+  // The kernel's random bytes in one call; the standard random device when
+  // the call is not there.
+  size_t filled = 0;
+  while (filled < b.size()) {
+    ssize_t n = ::getrandom(b.data() + filled, b.size() - filled, 0);
+    if (n > 0) {
+      filled += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR) {
+      break;
+    }
+  }
+  if (filled < b.size()) {
+    try {
+      std::random_device random;
+      std::uniform_int_distribution<unsigned> byte(0, 255);
+      for (UInt8& v : b) v = static_cast<UInt8>(byte(random));
+    } catch (const std::exception& e) {
+      cf::refuse("CFUUIDCreate", std::string("no random source: ") + e.what());
+      return nullptr;
+    }
   }
   b[6] = static_cast<UInt8>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<UInt8>((b[8] & 0x3F) | 0x80);  // variant 10xx
