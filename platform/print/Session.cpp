@@ -75,7 +75,7 @@ struct OpaquePMPrintSession final : cf::Object {
   ~OpaquePMPrintSession() override {
     for (PMTicketRef t : tickets) PMTicketRelease(t);
   }
-  std::map<std::string, cf::Ref<>> data;  // name -> value
+  std::map<std::string, cf::Ref<>, std::less<>> data;  // name -> value (looked up by a view)
   cf::Ref<> printer;                      // OpaquePMPrinter or empty
   std::vector<PMTicketRef> tickets;       // owned by the session
   Registered registered;
@@ -197,7 +197,8 @@ OSStatus PMSessionGetDataFromSession(PMPrintSession printSession, CFStringRef ke
   OpaquePMPrintSession* session = asSession(printSession);
   if (!session) return kPMInvalidPrintSession;
   if (!data || !print::isString(key)) return kPMInvalidParameter;
-  auto it = session->data.find(cf::stringToUTF8(key));
+  std::string scratch;
+  auto it = session->data.find(cf::stringToUTF8View(key, scratch));
   *data = it == session->data.end() ? nullptr : it->second.get();
   return kPMNoError;
 }
