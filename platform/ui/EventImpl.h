@@ -34,9 +34,33 @@ struct OpaqueEventRef final : cf::Object {
   ~OpaqueEventRef() override;
   std::string describe() const override;
 
+  // A parameter's bytes: up to kInline of them inside the record (every
+  // reference, point, rectangle and number), more on the heap.
+  class ParamBytes {
+   public:
+    static constexpr size_t kInline = 32;
+    void assign(const UInt8* data, size_t size) {
+      size_ = size;
+      if (size <= kInline) {
+        heap_.clear();
+        if (size) std::memcpy(inline_, data, size);
+      } else {
+        heap_.assign(data, data + size);
+      }
+    }
+    const UInt8* data() const { return size_ <= kInline ? inline_ : heap_.data(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    UInt8 operator[](size_t i) const { return data()[i]; }
+
+   private:
+    size_t size_ = 0;
+    UInt8 inline_[kInline] = {};
+    std::vector<UInt8> heap_;
+  };
   struct Param {
     EventParamType type = 0;
-    std::vector<UInt8> bytes;
+    ParamBytes bytes;
   };
 
   // Stores a copy of the bytes, retaining a CF object given under a CF type
@@ -49,7 +73,8 @@ struct OpaqueEventRef final : cf::Object {
   UInt32 eventKind;
   EventTime time;
   EventAttributes attributes;
-  std::map<EventParamName, Param> params;
+  // By name, in the order of the names (an event has a handful).
+  std::vector<std::pair<EventParamName, Param>> params;
 };
 
 // Something events are sent to.

@@ -76,7 +76,7 @@ const NumericType* numericType(EventParamType type) {
   return nullptr;
 }
 
-bool readNumeric(const NumericType& t, const std::vector<UInt8>& bytes, __int128* out) {
+bool readNumeric(const NumericType& t, const OpaqueEventRef::ParamBytes& bytes, __int128* out) {
   if (bytes.size() != t.size) return false;
   switch (t.size) {
     case 1: *out = bytes[0]; return true;
@@ -132,7 +132,7 @@ bool coerce(const OpaqueEventRef::Param& p, EventParamType desired, EventParamTy
             std::vector<UInt8>* out) {
   if (desired == typeWildCard || desired == p.type) {
     *actualType = p.type;
-    *out = p.bytes;
+    out->assign(p.bytes.data(), p.bytes.data() + p.bytes.size());
     return true;
   }
   const NumericType* from = numericType(p.type);
@@ -331,31 +331,43 @@ std::string OpaqueEventRef::describe() const {
   return "<Event '" + ui::fourCC(eventClass) + "' " + std::to_string(eventKind) + ">";
 }
 
+namespace {
+
+// The first parameter whose name is not below name.
+template <typename Params>
+auto lowerBound(Params& params, EventParamName name) {
+  return std::lower_bound(params.begin(), params.end(), name,
+                          [](const auto& entry, EventParamName n) { return entry.first < n; });
+}
+
+}  // namespace
+
 void OpaqueEventRef::setParam(EventParamName name, EventParamType type, const void* data, size_t size) {
   Param p;
   p.type = type;
-  if (size) p.bytes.assign(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + size);
+  p.bytes.assign(static_cast<const UInt8*>(data), size);
   if (CFTypeRef ref = ui::cfValueOf(p)) CFRetain(ref);
-  auto it = params.find(name);
-  if (it != params.end()) {
+  if (params.empty()) params.reserve(4);
+  auto it = lowerBound(params, name);
+  if (it != params.end() && it->first == name) {
     if (CFTypeRef old = ui::cfValueOf(it->second)) CFRelease(old);
     it->second = std::move(p);
   } else {
-    params.emplace(name, std::move(p));
+    params.emplace(it, name, std::move(p));
   }
 }
 
 bool OpaqueEventRef::removeParam(EventParamName name) {
-  auto it = params.find(name);
-  if (it == params.end()) return false;
+  auto it = lowerBound(params, name);
+  if (it == params.end() || it->first != name) return false;
   if (CFTypeRef old = ui::cfValueOf(it->second)) CFRelease(old);
   params.erase(it);
   return true;
 }
 
 const OpaqueEventRef::Param* OpaqueEventRef::findParam(EventParamName name) const {
-  auto it = params.find(name);
-  return it == params.end() ? nullptr : &it->second;
+  auto it = lowerBound(params, name);
+  return it == params.end() || it->first != name ? nullptr : &it->second;
 }
 
 OpaqueEventTargetRef::OpaqueEventTargetRef() : serial([] {
@@ -474,6 +486,14 @@ OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamTy
   if (!eventIsValid(inEvent)) return paramErr;
   const OpaqueEventRef::Param* p = inEvent->findParam(inName);
   if (!p) return eventParameterNotFoundErr;
+  if (inDesiredType == typeWildCard || inDesiredType == p->type) {
+    // As stored: no conversion, no copy.
+    if (outActualType) *outActualType = p->type;
+    if (outActualSize) *outActualSize = p->bytes.size();
+    if (outData && inBufferSize && !p->bytes.empty())
+      std::memcpy(outData, p->bytes.data(), std::min<size_t>(inBufferSize, p->bytes.size()));
+    return noErr;
+  }
   EventParamType actual = 0;
   std::vector<UInt8> bytes;
   if (!ui::coerce(*p, inDesiredType, &actual, &bytes)) return eventParameterNotFoundErr;
