@@ -9,12 +9,13 @@
 #include "platform/print.h"
 #include "platform/cf/Object.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace print {
 
@@ -25,46 +26,30 @@ struct Item {
   bool locked = false;
 };
 
-// Items by their UTF-8 key, in key order, with an index by hash of the key,
-// so a look-up by a view of the key's text (cf::stringToUTF8View) converts
-// no key and compares one key at the most.
+// Items by their UTF-8 key, in key order, with an index by the key
+// string's hash (which an immutable string works out once), so a look-up
+// by a key that has a C-string form converts nothing and compares one key
+// at the most. Keys without one (a lone surrogate or an embedded NUL, whose
+// UTF-8 forms may equal another string's) are found through the ordered
+// map by their UTF-8 form, as is every key while such an item is held.
 class Items {
  public:
-  using Map = std::map<std::string, Item>;
+  using Map = std::map<std::string, Item, std::less<>>;
   using iterator = Map::iterator;
   using const_iterator = Map::const_iterator;
 
   Items() = default;
   Items(const Items& other) : map_(other.map_) { reindex(); }
-  Items& operator=(const Items& other) {
-    if (this != &other) {
-      map_ = other.map_;
-      reindex();
-    }
-    return *this;
-  }
+  Items& operator=(const Items& other);
   // Moving keeps the map's nodes, which the index refers to.
   Items(Items&&) = default;
   Items& operator=(Items&&) = default;
 
-  iterator find(std::string_view key) {
-    auto at = index_.find(key);
-    return at == index_.end() ? map_.end() : at->second;
-  }
-  // Puts the item under the key, in place of one already there.
-  void set(std::string_view key, Item item) {
-    iterator at = find(key);
-    if (at != map_.end()) {
-      at->second = std::move(item);
-      return;
-    }
-    at = map_.emplace(std::string(key), std::move(item)).first;
-    index_.emplace(at->first, at);
-  }
-  void erase(iterator at) {
-    index_.erase(std::string_view(at->first));
-    map_.erase(at);
-  }
+  iterator find(CFStringRef key);
+  // Puts the item (whose key is key) under the key, in place of one already
+  // there.
+  void set(CFStringRef key, Item item);
+  void erase(iterator at);
   iterator begin() { return map_.begin(); }
   iterator end() { return map_.end(); }
   const_iterator begin() const { return map_.begin(); }
@@ -72,13 +57,23 @@ class Items {
   size_t size() const { return map_.size(); }
 
  private:
-  void reindex() {
-    index_.clear();
-    for (iterator at = map_.begin(); at != map_.end(); ++at) index_.emplace(at->first, at);
-  }
+  struct Slot {
+    enum State : uint8_t { kEmpty, kUsed, kGone } state = kEmpty;
+    CFHashCode hash = 0;
+    iterator at;
+  };
+  // Open addressing with linear probing over a power-of-two table.
+  // Indexes a new item (rebuilding the index when it is half taken).
+  void index(iterator at);
+  // Builds the index anew from the map.
+  void reindex();
+  void place(iterator at, CFHashCode hash);
+  Slot* slotOf(CFStringRef key, CFHashCode hash);
 
   Map map_;
-  std::unordered_map<std::string_view, iterator> index_;  // views of map_'s keys
+  std::vector<Slot> slots_;
+  size_t taken_ = 0;      // slots used or gone
+  size_t unindexed_ = 0;  // items whose key has no C-string form
 };
 
 // A ticket's contents. Items and sub-tickets are keyed by their UTF-8 key

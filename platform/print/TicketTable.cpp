@@ -48,8 +48,7 @@ OSStatus findItem(PMTicketRef ref, CFStringRef key, Ticket** ticket, Items::iter
   if (!isString(key)) return kPMInvalidKey;
   Ticket* t = find(ref);
   if (!t) return kPMInvalidTicket;
-  std::string scratch;
-  auto it = t->items.find(cf::stringToUTF8View(key, scratch));
+  auto it = t->items.find(key);
   if (it == t->items.end()) return kPMKeyNotFound;
   *ticket = t;
   *item = it;
@@ -90,9 +89,7 @@ OSStatus setTyped(PMTicketRef ref, CFStringRef clientID, CFStringRef key, CFType
   Lock lock(tableMutex());
   Ticket* t = find(ref);
   if (!t) return kPMInvalidTicket;
-  std::string scratch;
-  const std::string_view name = cf::stringToUTF8View(key, scratch);
-  auto it = t->items.find(name);
+  auto it = t->items.find(key);
   if (it != t->items.end() && it->second.locked && !CFEqual(it->second.client.get(), clientID))
     return kPMItemIsLocked;
   Item item;
@@ -100,7 +97,7 @@ OSStatus setTyped(PMTicketRef ref, CFStringRef clientID, CFStringRef key, CFType
   item.value = std::move(copy);
   item.client = cf::Ref<>::adopt(CFStringCreateCopy(nullptr, clientID));
   item.locked = locked != 0;
-  t->items.set(name, std::move(item));
+  t->items.set(key, std::move(item));
   return kPMNoError;
 }
 
@@ -115,6 +112,101 @@ bool reaches(SInt32 holder, SInt32 ticket) {
 }
 
 }  // namespace
+
+// ---- Items ----
+
+namespace {
+
+// True when the key has a C-string form, so that its text and its UTF-16
+// units (and so its hash) go together.
+bool indexable(CFStringRef key) { return CFStringGetCStringPtr(key, kCFStringEncodingUTF8) != nullptr; }
+
+}  // namespace
+
+Items& Items::operator=(const Items& other) {
+  if (this != &other) {
+    map_ = other.map_;
+    reindex();
+  }
+  return *this;
+}
+
+Items::Slot* Items::slotOf(CFStringRef key, CFHashCode hash) {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask, probes = 0; probes < slots_.size(); i = (i + 1) & mask, ++probes) {
+    Slot& slot = slots_[i];
+    if (slot.state == Slot::kEmpty) return nullptr;
+    if (slot.state == Slot::kUsed && slot.hash == hash && CFEqual(slot.at->second.key.get(), key)) return &slot;
+  }
+  return nullptr;
+}
+
+Items::iterator Items::find(CFStringRef key) {
+  if (indexable(key)) {
+    if (Slot* slot = slotOf(key, CFHash(key))) return slot->at;
+    if (unindexed_ == 0) return map_.end();
+  }
+  std::string scratch;
+  return map_.find(cf::stringToUTF8View(key, scratch));
+}
+
+void Items::place(iterator at, CFHashCode hash) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (slots_[i].state == Slot::kUsed) i = (i + 1) & mask;
+  if (slots_[i].state == Slot::kEmpty) ++taken_;
+  slots_[i] = Slot{Slot::kUsed, hash, at};
+}
+
+void Items::reindex() {
+  unindexed_ = 0;
+  size_t live = 0;
+  for (const auto& entry : map_) ++(indexable(static_cast<CFStringRef>(entry.second.key.get())) ? live : unindexed_);
+  // At most a quarter taken after a rebuild, half before the next one.
+  size_t capacity = 16;
+  while (capacity < live * 4) capacity *= 2;
+  slots_.assign(capacity, Slot{});
+  taken_ = 0;
+  for (iterator it = map_.begin(); it != map_.end(); ++it) {
+    auto key = static_cast<CFStringRef>(it->second.key.get());
+    if (indexable(key)) place(it, CFHash(key));
+  }
+}
+
+void Items::index(iterator at) {
+  auto key = static_cast<CFStringRef>(at->second.key.get());
+  if (!indexable(key)) {
+    ++unindexed_;
+    return;
+  }
+  if ((taken_ + 1) * 2 > slots_.size()) {
+    reindex();  // takes this item too
+    return;
+  }
+  place(at, CFHash(key));
+}
+
+void Items::set(CFStringRef key, Item item) {
+  iterator at = find(key);
+  if (at != map_.end()) {
+    at->second = std::move(item);
+    return;
+  }
+  std::string scratch;
+  at = map_.emplace(std::string(cf::stringToUTF8View(key, scratch)), std::move(item)).first;
+  index(at);
+}
+
+void Items::erase(iterator at) {
+  auto key = static_cast<CFStringRef>(at->second.key.get());
+  if (!indexable(key)) {
+    --unindexed_;
+  } else if (Slot* slot = slotOf(key, CFHash(key))) {
+    slot->state = Slot::kGone;
+  }
+  map_.erase(at);
+}
 
 std::recursive_mutex& tableMutex() { return table().mutex; }
 

@@ -120,7 +120,7 @@ void readItem(const void* key, const void* value, void* context) {
     reader->ok = false;
     return;
   }
-  reader->ticket->items.set(cf::stringToUTF8(static_cast<CFStringRef>(key)), std::move(item));
+  reader->ticket->items.set(static_cast<CFStringRef>(key), std::move(item));
 }
 
 bool decode(CFTypeRef form, Draft& out);

@@ -216,6 +216,58 @@ TEST_F(TicketTest, ALockedItemBelongsToTheClientThatLockedIt) {
   EXPECT_EQ(kPMKeyNotFound, PMTicketGetClientID(ticket, kKey, &client));
 }
 
+// An item is found by the text of its key, whatever string holds it: a
+// mutable one, a copy, one of many items among releases and copies of the
+// ticket, and keys whose UTF-8 forms meet (a lone surrogate reads as
+// U+FFFD).
+TEST_F(TicketTest, ItemsAreFoundByTheTextOfTheirKey) {
+  auto key = [](const std::string& text) {
+    return cf::Ref<>::adopt(CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+  };
+  auto read = [](PMTicketRef t, CFTypeRef k) {
+    SInt32 v = -1;
+    return PMTicketGetSInt32(t, 0, 0, static_cast<CFStringRef>(k), &v) == kPMNoError ? v : -1;
+  };
+  constexpr int kItems = 100;
+  for (int i = 0; i < kItems; ++i)
+    ASSERT_EQ(kPMNoError, PMTicketSetSInt32(ticket, CFSTR("V"), static_cast<CFStringRef>(key("k" + std::to_string(i)).get()), i, false));
+  for (int i = 0; i < kItems; i += 3)
+    ASSERT_EQ(kPMNoError, PMTicketReleaseItem(ticket, static_cast<CFStringRef>(key("k" + std::to_string(i)).get())));
+  ASSERT_EQ(kPMNoError, PMTicketSetSInt32(ticket, CFSTR("V"), static_cast<CFStringRef>(key("k3").get()), 1003, false));
+  PMTicketRef copy = nullptr;
+  ASSERT_EQ(kPMNoError, PMTicketCopy(nullptr, ticket, &copy));
+  for (PMTicketRef t : {ticket, copy}) {
+    for (int i = 0; i < kItems; ++i) {
+      const std::string text = "k" + std::to_string(i);
+      const SInt32 expected = i == 3 ? 1003 : i % 3 == 0 ? -1 : i;
+      EXPECT_EQ(read(t, key(text).get()), expected) << text;
+      cf::Ref<> mutableKey = cf::Ref<>::adopt(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(key(text).get())));
+      EXPECT_EQ(read(t, mutableKey.get()), expected) << text << " (mutable)";
+    }
+  }
+  // The copy's items go and come back on their own.
+  for (int i = 1; i < kItems; i += 3) {
+    const std::string text = "k" + std::to_string(i);
+    ASSERT_EQ(kPMNoError, PMTicketReleaseItem(copy, static_cast<CFStringRef>(key(text).get()))) << text;
+    EXPECT_EQ(read(copy, key(text).get()), -1) << text;
+    EXPECT_EQ(read(ticket, key(text).get()), i) << text;
+  }
+  ASSERT_EQ(kPMNoError, PMTicketSetSInt32(copy, CFSTR("V"), static_cast<CFStringRef>(key("k1").get()), 2001, false));
+  EXPECT_EQ(read(copy, key("k1").get()), 2001);
+  PMTicketRelease(copy);
+  // Keys with a lone surrogate: both meet the key that holds U+FFFD itself.
+  const UniChar high[] = {0xD800, 'x'}, low[] = {0xDC00, 'x'}, replacement[] = {0xFFFD, 'x'};
+  cf::Ref<> highKey = cf::Ref<>::adopt(CFStringCreateWithCharacters(nullptr, high, 2));
+  cf::Ref<> lowKey = cf::Ref<>::adopt(CFStringCreateWithCharacters(nullptr, low, 2));
+  cf::Ref<> replacementKey = cf::Ref<>::adopt(CFStringCreateWithCharacters(nullptr, replacement, 2));
+  ASSERT_EQ(kPMNoError, PMTicketSetSInt32(ticket, CFSTR("V"), static_cast<CFStringRef>(highKey.get()), 7, false));
+  EXPECT_EQ(read(ticket, lowKey.get()), 7);
+  EXPECT_EQ(read(ticket, replacementKey.get()), 7);
+  ASSERT_EQ(kPMNoError, PMTicketSetSInt32(ticket, CFSTR("V"), static_cast<CFStringRef>(replacementKey.get()), 8, false));
+  EXPECT_EQ(read(ticket, highKey.get()), 8);
+  EXPECT_EQ(read(ticket, key("k1").get()), 1);
+}
+
 TEST_F(TicketTest, EnumerationGivesEveryItemInKeyOrderWithinTheCapacity) {
   const char* names[] = {"com.orvel.b", "com.apple.print.x", "com.orvel.a"};
   for (SInt32 i = 0; i < 3; ++i) {
